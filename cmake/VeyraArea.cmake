@@ -2,19 +2,15 @@
 # adding a file needs no edit here.
 function(veyra_area name dir)
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${dir}/*.cpp)
-  if(_sources)
-    add_library(${name} STATIC ${_sources})
-  else()
-    add_library(${name} INTERFACE)
+  if(NOT _sources)
+    # An area without code yet still links.
+    set(_sources ${CMAKE_BINARY_DIR}/empty_area.cpp)
+    file(TOUCH ${_sources})
   endif()
-  if(_sources)
-    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${name} PUBLIC ${ARGN})
-    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
-  else()
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${name} INTERFACE ${ARGN})
-  endif()
+  add_library(${name} STATIC ${_sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARGN})
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
 # One GoogleTest binary per test area.
