@@ -22,6 +22,10 @@ function(veyra_test_area name dir)
   add_executable(${name} ${_sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tools)
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Tests look the language modules up beside themselves.
+  if(TARGET veyra_language_modules)
+    add_dependencies(${name} veyra_language_modules)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VEYRA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
