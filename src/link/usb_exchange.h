@@ -1,0 +1,59 @@
+#pragma once
+// The reader's packets over a USB reader's vendor SCSI commands (opcode 0xEF):
+// one block hands a packet over, others fetch the answer, which the host
+// polls for while the reader returns 0xAF filler.
+#include <cstdint>
+#include <memory>
+
+#include "link/scsi_transport.h"
+#include "protocol/exchange.h"
+#include "protocol/packet_frame.h"
+
+constexpr uint32_t SCSI_TIMEOUT_DEFAULT = 300;
+constexpr uint32_t SCSI_TIMEOUT_TEST_CONNECTION = 1500;
+constexpr uint32_t SCSI_TIMEOUT_DATA_HEADER = 15000;
+constexpr int USB_MAX_POLLS = 300;
+constexpr uint32_t USB_POLL_INTERVAL_MS = 100;
+constexpr uint8_t USB_FILLER = 0xAF;
+constexpr size_t USB_IDENTIFY_RECORD_SIZE = 32;
+
+// UsbIdentify results besides 0 and the reader's own status byte.
+constexpr int USB_IDENTIFY_NO_HANDLE = 3;
+constexpr int USB_IDENTIFY_TRANSFER_FAILED = 8;
+
+// One pass-through transfer. ScsiDataIn hands back the bytes transferred in
+// `length`. A null handle fails.
+bool ScsiDataIn(IScsiTransport* handle, const uint8_t (&cdb)[6], uint8_t* buffer, uint32_t& length,
+                uint32_t timeout);
+bool ScsiDataOut(IScsiTransport* handle, const uint8_t (&cdb)[6], const uint8_t* buffer, uint32_t length,
+                 uint32_t timeout);
+
+bool UsbSendCommand(IScsiTransport* handle, PacketBuffer& buffer, uint16_t code);
+bool UsbSendDataPacket(IScsiTransport* handle, PacketBuffer& buffer, uint16_t code);
+bool UsbReceiveDataPacket(IScsiTransport* handle, PacketBuffer& buffer, uint16_t code);
+// `destination`: IMAGE_SIZE bytes.
+bool UsbReceiveImage(IScsiTransport* handle, uint8_t* destination);
+
+// 0 when the record was read (at most 32 bytes of it), 8 when a transfer
+// failed, 3 without a handle, else the reader's nonzero status byte.
+int UsbIdentify(IScsiTransport* handle, uint8_t (&record)[USB_IDENTIFY_RECORD_SIZE]);
+bool IsReaderRecord(const uint8_t (&record)[USB_IDENTIFY_RECORD_SIZE]);
+
+// Opens the first candidate drive, in discovery order, that identifies as a
+// reader. The device id is not used.
+bool OpenUsbReader(IReaderDiscovery& discovery, std::unique_ptr<IScsiTransport>& handle, uint8_t deviceId);
+void CloseDeviceHandle(std::unique_ptr<IScsiTransport>& handle);
+
+class CUsbExchange : public IExchange {
+ public:
+  CUsbExchange(IScsiTransport& scsi, PacketBuffer& packetBuffer) : transport(scsi), buffer(packetBuffer) {}
+
+  bool SendCommandPacket(uint16_t code) override { return UsbSendCommand(&transport, buffer, code); }
+  bool SendDataPacket(uint16_t code) override { return UsbSendDataPacket(&transport, buffer, code); }
+  bool ReceiveDataPacket(uint16_t code) override { return UsbReceiveDataPacket(&transport, buffer, code); }
+  bool ReceiveImage(uint8_t* destination) override { return UsbReceiveImage(&transport, destination); }
+
+ private:
+  IScsiTransport& transport;
+  PacketBuffer& buffer;
+};
