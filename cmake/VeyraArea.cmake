@@ -2,6 +2,7 @@
 # adding a file needs no edit here.
 function(veyra_area name dir)
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  list(FILTER _sources EXCLUDE REGEX ".*_main\\.cpp$")  # program entry points
   if(NOT _sources)
     # An area without code yet still links.
     set(_sources ${CMAKE_BINARY_DIR}/empty_area.cpp)
