@@ -1,0 +1,28 @@
+#pragma once
+// String ids of the Password Verify and Setting dialogs.
+#include <cstdint>
+
+constexpr uint32_t IDS_LANGUAGE_FIRST = 102;
+constexpr uint32_t IDS_LANGUAGE_SECOND = 104;
+constexpr uint32_t IDS_SETTING_CAPTION = 108;
+constexpr uint32_t IDS_EXIT = 109;
+constexpr uint32_t IDS_PASSWORD = 122;
+constexpr uint32_t IDS_CONFIRM_PASSWORD = 125;
+constexpr uint32_t IDS_PASSWORD_VERIFY = 190;
+constexpr uint32_t IDS_OK = 191;
+constexpr uint32_t IDS_CANCEL = 192;
+constexpr uint32_t IDS_PASSWORD_SETTING = 195;
+constexpr uint32_t IDS_SET = 196;
+constexpr uint32_t IDS_LANGUAGE_SETTING = 197;
+constexpr uint32_t IDS_LANGUAGE = 198;
+constexpr uint32_t IDS_PASSWORDS_DIFFER = 209;
+constexpr uint32_t IDS_PASSWORD_NOT_CORRECT = 221;
+constexpr uint32_t IDS_PASSWORD_SET = 222;
+constexpr uint32_t IDS_FILE_IO_ERROR = 223;
+constexpr uint32_t IDS_SELECT_LANGUAGE = 224;
+constexpr uint32_t IDS_LANGUAGE_SET = 225;
+constexpr uint32_t IDS_PASSWORD_LABEL = 260;
+constexpr uint32_t IDS_NOT_ON_CD_DRIVE = 346;
+
+// Not in the string tables: the tables predate the length check.
+constexpr char16_t PASSWORD_TOO_LONG_TEXT[] = u"The password is too long: at most 63 characters can be stored.";
