@@ -1,0 +1,76 @@
+// "DeviceInfo.db": one 132-byte record per registered reader, keyed by its id byte.
+#include <cstring>
+
+#include "store/record_store.h"
+
+bool CRecordStore::PutDevice(uint8_t devId, const DeviceRecord& record) {
+  std::lock_guard<std::mutex> guard(lock);
+  if (!NameFieldTerminated(record.name)) return true;  // readers of the name would run past the field
+  return Store(deviceDb.get(), &devId, sizeof devId, &record, sizeof record) != 0;
+}
+
+bool CRecordStore::DeleteDevice(uint8_t devId) {
+  std::lock_guard<std::mutex> guard(lock);
+  return Erase(deviceDb.get(), &devId, sizeof devId) != 0;
+}
+
+bool CRecordStore::UpdateDevice(uint8_t oldDevId, const DeviceRecord& record) {
+  std::lock_guard<std::mutex> guard(lock);
+  if (!NameFieldTerminated(record.name)) return true;
+  const uint8_t newDevId = record.deviceId;
+  if (newDevId != oldDevId) Erase(deviceDb.get(), &oldDevId, sizeof oldDevId);
+  return Store(deviceDb.get(), &newDevId, sizeof newDevId, &record, sizeof record) != 0;
+}
+
+uint8_t CRecordStore::GetDevice(uint8_t devId, DeviceRecord* record) {
+  std::lock_guard<std::mutex> guard(lock);
+  return GetDeviceLocked(devId, record);
+}
+
+uint8_t CRecordStore::GetDeviceLocked(uint8_t devId, DeviceRecord* record) {
+  Bytes value;
+  int result = Fetch(deviceDb.get(), &devId, sizeof devId, value);
+  if (result == DB_NOTFOUND) return STORE_NO_DEVICE;
+  if (result != 0 || value.size() != sizeof(DeviceRecord)) return STORE_ERROR;
+  if (record) std::memcpy(record, value.data(), sizeof(DeviceRecord));
+  return STORE_OK;
+}
+
+bool CRecordStore::DeviceExists(uint8_t devId) {
+  std::lock_guard<std::mutex> guard(lock);
+  return GetDeviceLocked(devId, nullptr) == STORE_OK;
+}
+
+bool CRecordStore::FirstDevice(DeviceRecord& record) {
+  std::lock_guard<std::mutex> guard(lock);
+  return Step(deviceDb.get(), deviceCursor, DB_FIRST, &record, sizeof record);
+}
+
+bool CRecordStore::NextDevice(DeviceRecord& record) {
+  std::lock_guard<std::mutex> guard(lock);
+  return Step(deviceDb.get(), deviceCursor, DB_NEXT, &record, sizeof record);
+}
+
+uint8_t CRecordStore::FindDeviceLocked(std::u16string_view name, uint8_t& devId) {
+  name = name.substr(0, name.find(u'\0'));
+  DeviceRecord record;
+  for (bool more = Step(deviceDb.get(), deviceCursor, DB_FIRST, &record, sizeof record); more;
+       more = Step(deviceDb.get(), deviceCursor, DB_NEXT, &record, sizeof record)) {
+    if (NameFieldText(record.name) == name) {
+      devId = record.deviceId;
+      return STORE_OK;
+    }
+  }
+  return STORE_NO_DEVICE;
+}
+
+uint8_t CRecordStore::FindDeviceByName(std::u16string_view name, uint8_t& devId) {
+  std::lock_guard<std::mutex> guard(lock);
+  return FindDeviceLocked(name, devId);
+}
+
+bool CRecordStore::DeviceNameExists(std::u16string_view name) {
+  std::lock_guard<std::mutex> guard(lock);
+  uint8_t ignored = 0;
+  return FindDeviceLocked(name, ignored) == STORE_OK;
+}

@@ -1,0 +1,178 @@
+// "EnrollData.db": per (device, user) a 20-byte header followed by one
+// 499-byte template entry per stored finger, in the order of addition.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/debug_output.h"
+#include "store/record_store.h"
+
+namespace {
+
+constexpr size_t HEADER_SIZE = sizeof(EnrollHeader);
+constexpr size_t ENTRY_SIZE = sizeof(TemplateEntry);
+
+EnrollKey KeyOf(uint8_t devId, uint32_t userId) {
+  EnrollKey key{};
+  key.deviceId = devId;
+  key.userId = userId;
+  return key;
+}
+
+EnrollHeader HeaderOf(const std::vector<uint8_t>& value) {
+  EnrollHeader header;
+  std::memcpy(&header, value.data(), HEADER_SIZE);
+  return header;
+}
+
+size_t FlagCount(const EnrollHeader& header) {
+  size_t n = 0;
+  for (uint8_t flag : header.fingerFlags) n += flag == 1;
+  return n;
+}
+
+}  // namespace
+
+uint8_t CRecordStore::AddEnrollUser(uint8_t devId, uint32_t userId) {
+  std::lock_guard<std::mutex> guard(lock);
+  const EnrollKey key = KeyOf(devId, userId);
+  Bytes value;
+  int result = Fetch(enrollDb.get(), &key, sizeof key, value);
+  DebugOutputF("EnrollUser Get DevID = %d, UserID = %u, Ret=%d\r\n", devId, userId, result);
+  if (result == 0) return STORE_OK;
+  if (result != DB_NOTFOUND) return STORE_ERROR;
+
+  EnrollHeader header{};
+  header.deviceId = devId;
+  header.userId = userId;
+  result = Store(enrollDb.get(), &key, sizeof key, &header, sizeof header);
+  DebugOutputF("EnrollUser Put DevID = %d, UserID = %u, Ret=%d\r\n", devId, userId, result);
+  return result == 0 ? STORE_OK : STORE_ERROR;
+}
+
+uint8_t CRecordStore::SetEnrollCard(uint8_t devId, uint32_t userId, uint32_t cardId) {
+  std::lock_guard<std::mutex> guard(lock);
+  const EnrollKey key = KeyOf(devId, userId);
+  Bytes value;
+  int result = Fetch(enrollDb.get(), &key, sizeof key, value);
+  DebugOutputF("EnrollCard Get DevID = %d, UserID = %u, CardID=%u, Ret=%d\r\n", devId, userId, cardId, result);
+  if (result == DB_NOTFOUND) return STORE_NO_RECORD;
+  if (result != 0 || value.size() < HEADER_SIZE) return STORE_ERROR;
+
+  EnrollHeader header = HeaderOf(value);
+  header.cardId = cardId;
+  std::memcpy(value.data(), &header, HEADER_SIZE);
+  result = Store(enrollDb.get(), &key, sizeof key, value.data(), value.size());
+  DebugOutputF("EnrollCard Put DevID = %d, UserID = %u, CardID=%u, Ret=%d\r\n", devId, userId, cardId, result);
+  return result == 0 ? STORE_OK : STORE_ERROR;
+}
+
+uint8_t CRecordStore::AddTemplate(uint8_t devId, uint32_t userId, uint8_t finger, uint8_t level,
+                                  const FingerTemplate& fingerTemplate) {
+  std::lock_guard<std::mutex> guard(lock);
+  if (finger >= FINGER_COUNT) return STORE_ERROR;  // the header has three finger flags
+  const EnrollKey key = KeyOf(devId, userId);
+  Bytes value;
+  int result = Fetch(enrollDb.get(), &key, sizeof key, value);
+  if (result == DB_NOTFOUND) return STORE_NO_RECORD;
+  if (result != 0 || value.size() < HEADER_SIZE) return STORE_ERROR;
+
+  // A finger's template is never replaced: the record must be deleted first.
+  EnrollHeader header = HeaderOf(value);
+  if (header.fingerFlags[finger] == 1) return STORE_FINGER_TAKEN;
+  header.fingerFlags[finger] = 1;
+  header.level = level;
+  std::memcpy(value.data(), &header, HEADER_SIZE);
+
+  TemplateEntry entry;
+  entry.finger = finger;
+  entry.fingerTemplate = fingerTemplate;
+  const auto* entryBytes = reinterpret_cast<const uint8_t*>(&entry);
+  value.insert(value.end(), entryBytes, entryBytes + ENTRY_SIZE);
+
+  DebugOutputF("ID=%u, FpNum=%u\r\n", header.userId, finger);
+  return Store(enrollDb.get(), &key, sizeof key, value.data(), value.size()) == 0 ? STORE_OK : STORE_ERROR;
+}
+
+uint8_t CRecordStore::GetEnrollHeader(uint8_t devId, uint32_t userId, EnrollHeader& header) {
+  std::lock_guard<std::mutex> guard(lock);
+  const EnrollKey key = KeyOf(devId, userId);
+  Bytes value;
+  int result = Fetch(enrollDb.get(), &key, sizeof key, value);
+  if (result == DB_NOTFOUND) return STORE_NO_RECORD;
+  if (result != 0 || value.size() < HEADER_SIZE) return STORE_ERROR;
+  header = HeaderOf(value);
+  return STORE_OK;
+}
+
+uint8_t CRecordStore::GetTemplate(uint8_t devId, uint32_t userId, uint8_t finger, FingerTemplate& fingerTemplate) {
+  std::lock_guard<std::mutex> guard(lock);
+  const EnrollKey key = KeyOf(devId, userId);
+  Bytes value;
+  int result = Fetch(enrollDb.get(), &key, sizeof key, value);
+  if (result == DB_NOTFOUND) return STORE_NO_RECORD;
+  if (result != 0 || value.size() < HEADER_SIZE) return STORE_ERROR;
+
+  const EnrollHeader header = HeaderOf(value);
+  if (finger >= FINGER_COUNT || header.fingerFlags[finger] != 1) return STORE_NO_TEMPLATE;
+  // Scan only the entries that the value really holds.
+  const size_t entries = std::min(FlagCount(header), (value.size() - HEADER_SIZE) / ENTRY_SIZE);
+  for (size_t i = 0; i < entries; ++i) {
+    const uint8_t* entry = value.data() + HEADER_SIZE + i * ENTRY_SIZE;
+    if (entry[0] == finger) {
+      std::memcpy(fingerTemplate.bytes, entry + 1, sizeof fingerTemplate.bytes);
+      break;
+    }
+  }
+  return STORE_OK;
+}
+
+bool CRecordStore::DeleteEnroll(uint8_t devId, uint32_t userId) {
+  std::lock_guard<std::mutex> guard(lock);
+  const EnrollKey key = KeyOf(devId, userId);
+  return Erase(enrollDb.get(), &key, sizeof key) != 0;
+}
+
+bool CRecordStore::FirstEnroll(EnrollHeader& header) {
+  std::lock_guard<std::mutex> guard(lock);
+  return Step(enrollDb.get(), enrollCursor, DB_FIRST, &header, sizeof header);
+}
+
+bool CRecordStore::NextEnroll(EnrollHeader& header) {
+  std::lock_guard<std::mutex> guard(lock);
+  return Step(enrollDb.get(), enrollCursor, DB_NEXT, &header, sizeof header);
+}
+
+void CRecordStore::ChangeEnrollDevice(uint8_t oldDevId, uint8_t newDevId) {
+  std::lock_guard<std::mutex> guard(lock);
+  if (!opened || oldDevId == newDevId) return;
+  bool changed = false;
+  EnrollHeader header;
+  for (bool more = Step(enrollDb.get(), enrollCursor, DB_FIRST, &header, sizeof header); more;
+       more = Step(enrollDb.get(), enrollCursor, DB_NEXT, &header, sizeof header)) {
+    if (header.deviceId != oldDevId) continue;
+    const EnrollKey oldKey = KeyOf(oldDevId, header.userId);
+    Bytes value;
+    if (Fetch(enrollDb.get(), &oldKey, sizeof oldKey, value) != 0 || value.empty()) continue;
+    value[0] = newDevId;
+    const EnrollKey newKey = KeyOf(newDevId, header.userId);
+    // Written before the old one goes, so that a failure never loses the record.
+    if (Store(enrollDb.get(), &newKey, sizeof newKey, value.data(), value.size(), false) != 0) continue;
+    Erase(enrollDb.get(), &oldKey, sizeof oldKey, false);
+    changed = true;
+  }
+  if (changed) enrollDb->sync(0);
+}
+
+void CRecordStore::DeleteDeviceEnrolls(uint8_t devId) {
+  std::lock_guard<std::mutex> guard(lock);
+  if (!opened) return;
+  bool changed = false;
+  EnrollHeader header;
+  for (bool more = Step(enrollDb.get(), enrollCursor, DB_FIRST, &header, sizeof header); more;
+       more = Step(enrollDb.get(), enrollCursor, DB_NEXT, &header, sizeof header)) {
+    if (header.deviceId != devId) continue;
+    const EnrollKey key = KeyOf(devId, header.userId);
+    changed |= Erase(enrollDb.get(), &key, sizeof key, false) == 0;
+  }
+  if (changed) enrollDb->sync(0);
+}

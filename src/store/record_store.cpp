@@ -1,0 +1,170 @@
+#include "store/record_store.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/debug_output.h"
+#include "platform/text_codec.h"
+#include "store/store_recovery.h"
+
+namespace {
+
+constexpr int RECORD_FILE_MODE = 0664;
+constexpr const char* FILE_NAMES[] = {"Emp.db", "DeviceInfo.db", "EnrollData.db"};
+
+// Engine complaints reach the developer on the debugger channel; the
+// operations still answer with their result codes.
+void EngineMessage(const DbEnv*, const char*, const char* message) {
+  DebugOutputF("Record store: %s\r\n", message);
+}
+
+std::unique_ptr<Db> OpenFile(const std::string& path) {
+  auto db = std::make_unique<Db>(nullptr, DB_CXX_NO_EXCEPTIONS);
+  db->set_errcall(EngineMessage);
+  if (db->open(nullptr, path.c_str(), nullptr, DB_BTREE, DB_CREATE, RECORD_FILE_MODE) != 0) {
+    db->close(0);  // a handle whose open failed can only be closed
+    return nullptr;
+  }
+  return db;
+}
+
+void CloseFile(std::unique_ptr<Db>& db) {
+  if (db) db->close(0);
+  db.reset();
+}
+
+}  // namespace
+
+CRecordStore::CRecordStore() = default;
+
+CRecordStore::~CRecordStore() {
+  CloseUserCursor();
+  CloseEnrollCursor();
+  CloseDeviceCursor();
+  Close();
+}
+
+int CRecordStore::Open(const std::u16string& dir) {
+  std::lock_guard<std::mutex> guard(lock);
+  CloseLocked();
+  directory = dir;
+  const std::string path = ToUtf8(dir);  // Linux file names are UTF-8
+
+  if (UncleanEndNoted(path))
+    for (const char* name : FILE_NAMES) RepairIfDamaged(path, name);
+  NoteStoreOpen(path);
+
+  std::unique_ptr<Db>* handles[] = {&userDb, &deviceDb, &enrollDb};
+  for (size_t i = 0; i < 3; ++i) {
+    *handles[i] = OpenFile(path + FILE_NAMES[i]);
+    if (!*handles[i]) {
+      // Half a store would answer some files and not others: keep none open.
+      CloseFile(userDb);
+      CloseFile(deviceDb);
+      CloseFile(enrollDb);
+      NoteStoreClosed(path);
+      return 1;
+    }
+  }
+  opened = true;
+  return 0;
+}
+
+void CRecordStore::Close() {
+  std::lock_guard<std::mutex> guard(lock);
+  CloseLocked();
+}
+
+void CRecordStore::CloseLocked() {
+  if (!opened) return;
+  // A cursor must not outlive its file.
+  CloseCursor(userCursor);
+  CloseCursor(enrollCursor);
+  CloseCursor(deviceCursor);
+  CloseFile(userDb);
+  CloseFile(deviceDb);
+  CloseFile(enrollDb);
+  opened = false;
+  NoteStoreClosed(ToUtf8(directory));
+}
+
+bool CRecordStore::IsOpen() const {
+  std::lock_guard<std::mutex> guard(lock);
+  return opened;
+}
+
+bool CRecordStore::CloseUserCursor() {
+  std::lock_guard<std::mutex> guard(lock);
+  CloseCursor(userCursor);
+  return true;
+}
+
+bool CRecordStore::CloseEnrollCursor() {
+  std::lock_guard<std::mutex> guard(lock);
+  CloseCursor(enrollCursor);
+  return true;
+}
+
+bool CRecordStore::CloseDeviceCursor() {
+  std::lock_guard<std::mutex> guard(lock);
+  CloseCursor(deviceCursor);
+  return true;
+}
+
+void CRecordStore::CloseCursor(Dbc*& cursor) {
+  if (cursor) cursor->close();
+  cursor = nullptr;
+}
+
+int CRecordStore::Fetch(Db* db, const void* keyBytes, uint32_t keySize, Bytes& value) {
+  if (!opened) return EINVAL;
+  Dbt key(const_cast<void*>(keyBytes), keySize);
+  Dbt data;  // the engine answers with memory of its own; copied out at once
+  int result = db->get(nullptr, &key, &data, 0);
+  if (result == 0) {
+    const auto* bytes = static_cast<const uint8_t*>(data.get_data());
+    value.assign(bytes, bytes + data.get_size());
+  }
+  return result;
+}
+
+int CRecordStore::Store(Db* db, const void* keyBytes, uint32_t keySize, const void* valueBytes, size_t valueSize,
+                        bool sync) {
+  if (!opened) return EINVAL;
+  if (valueSize > UINT32_MAX) return EINVAL;
+  Dbt key(const_cast<void*>(keyBytes), keySize);
+  Dbt data(const_cast<void*>(valueBytes), static_cast<uint32_t>(valueSize));
+  int result = db->put(nullptr, &key, &data, 0);
+  // Unsynced pages live only in this process: a crash would lose the write.
+  if (result == 0 && sync) result = db->sync(0);
+  return result;
+}
+
+int CRecordStore::Erase(Db* db, const void* keyBytes, uint32_t keySize, bool sync) {
+  if (!opened) return EINVAL;
+  Dbt key(const_cast<void*>(keyBytes), keySize);
+  int result = db->del(nullptr, &key, 0);
+  if (result == 0 && sync) result = db->sync(0);
+  return result;
+}
+
+bool CRecordStore::Step(Db* db, Dbc*& cursor, uint32_t flag, void* out, size_t outSize) {
+  if (!opened) return false;
+  if (flag == DB_FIRST) {
+    CloseCursor(cursor);
+    if (db->cursor(nullptr, &cursor, 0) != 0) {
+      cursor = nullptr;
+      return false;
+    }
+  }
+  if (!cursor) return false;
+  Dbt key;
+  Dbt data;
+  if (cursor->get(&key, &data, flag) != 0) return false;
+  // Only the leading record is wanted; a value shorter than it (a file
+  // written elsewhere) reads as zeros beyond its end.
+  size_t size = std::min<size_t>(data.get_size(), outSize);
+  std::memcpy(out, data.get_data(), size);
+  std::memset(static_cast<uint8_t*>(out) + size, 0, outSize - size);
+  return true;
+}

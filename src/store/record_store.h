@@ -1,0 +1,108 @@
+#pragma once
+// The PC-side record store: registered readers ("DeviceInfo.db"), the user
+// directory ("Emp.db") and enrolment data per reader and user
+// ("EnrollData.db"), each a Berkeley DB B-tree file without an environment.
+//
+// Every operation is atomic against every other (one store-wide lock) and
+// every write or delete is synced to its file before it returns. Each file has
+// one cursor: FirstX restarts the only iteration over that file.
+#include <db_cxx.h>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/record_layouts.h"
+
+constexpr uint8_t STORE_OK = 0;
+constexpr uint8_t STORE_ERROR = 1;
+constexpr uint8_t STORE_NO_RECORD = 2;
+constexpr uint8_t STORE_NO_DEVICE = 5;
+constexpr uint8_t STORE_FINGER_TAKEN = 6;
+constexpr uint8_t STORE_NO_TEMPLATE = 7;
+constexpr uint8_t STORE_NO_PHOTO = 9;
+
+class CRecordStore {
+ public:
+  CRecordStore();
+  ~CRecordStore();
+  CRecordStore(const CRecordStore&) = delete;
+  CRecordStore& operator=(const CRecordStore&) = delete;
+
+  // directory ends with '/'. 0 = all three files open, 1 = a file failed
+  // (then none stays open and every operation fails).
+  int Open(const std::u16string& directory);
+  void Close();
+  bool IsOpen() const;
+
+  bool CloseUserCursor();
+  bool CloseEnrollCursor();
+  bool CloseDeviceCursor();
+
+  // Devices. The bool writes and deletes return true when they failed.
+  bool PutDevice(uint8_t devId, const DeviceRecord& record);
+  bool DeleteDevice(uint8_t devId);
+  bool UpdateDevice(uint8_t oldDevId, const DeviceRecord& record);  // moves to record.deviceId
+  uint8_t GetDevice(uint8_t devId, DeviceRecord* record);           // record may be null
+  bool DeviceExists(uint8_t devId);
+  bool FirstDevice(DeviceRecord& record);
+  bool NextDevice(DeviceRecord& record);
+  uint8_t FindDeviceByName(std::u16string_view name, uint8_t& devId);
+  bool DeviceNameExists(std::u16string_view name);
+
+  // Users.
+  uint8_t PutUserName(uint32_t userId, std::u16string_view name);
+  uint8_t PutUserPhoto(uint32_t userId, const uint8_t* bytes, size_t length);
+  uint8_t DeleteUserRecord(uint32_t userId);
+  uint8_t DeleteUserPhoto(uint32_t userId);
+  uint8_t GetUser(uint32_t userId, UserRecord& header);
+  // On STORE_OK hands over a new[] array of exactly length bytes that the
+  // caller releases with delete[]; allocates nothing otherwise.
+  uint8_t GetUserPhoto(uint32_t userId, uint8_t*& photo, uint32_t& length);
+  bool UserExists(uint32_t userId);
+  bool FirstUser(UserRecord& header);
+  bool NextUser(UserRecord& header);
+
+  // Enrolment data of (device, user).
+  uint8_t AddEnrollUser(uint8_t devId, uint32_t userId);
+  uint8_t SetEnrollCard(uint8_t devId, uint32_t userId, uint32_t cardId);
+  uint8_t AddTemplate(uint8_t devId, uint32_t userId, uint8_t finger, uint8_t level,
+                      const FingerTemplate& fingerTemplate);
+  uint8_t GetEnrollHeader(uint8_t devId, uint32_t userId, EnrollHeader& header);
+  uint8_t GetTemplate(uint8_t devId, uint32_t userId, uint8_t finger, FingerTemplate& fingerTemplate);
+  bool DeleteEnroll(uint8_t devId, uint32_t userId);  // true = failed
+  bool FirstEnroll(EnrollHeader& header);
+  bool NextEnroll(EnrollHeader& header);
+  void ChangeEnrollDevice(uint8_t oldDevId, uint8_t newDevId);
+  void DeleteDeviceEnrolls(uint8_t devId);
+
+ private:
+  using Bytes = std::vector<uint8_t>;
+
+  // Engine calls on one file. They return the engine's result: 0,
+  // DB_NOTFOUND, or another failure.
+  int Fetch(Db* db, const void* key, uint32_t keySize, Bytes& value);
+  int Store(Db* db, const void* key, uint32_t keySize, const void* value, size_t valueSize, bool sync = true);
+  int Erase(Db* db, const void* key, uint32_t keySize, bool sync = true);
+  // Cursor step (DB_FIRST restarts): copies the first outSize bytes of the
+  // value; false at the end or on failure.
+  bool Step(Db* db, Dbc*& cursor, uint32_t flag, void* out, size_t outSize);
+  static void CloseCursor(Dbc*& cursor);
+  void CloseLocked();
+
+  uint8_t GetDeviceLocked(uint8_t devId, DeviceRecord* record);
+  uint8_t FindDeviceLocked(std::u16string_view name, uint8_t& devId);
+
+  mutable std::mutex lock;
+  std::unique_ptr<Db> userDb;
+  std::unique_ptr<Db> enrollDb;
+  std::unique_ptr<Db> deviceDb;
+  Dbc* userCursor = nullptr;
+  Dbc* enrollCursor = nullptr;
+  Dbc* deviceCursor = nullptr;
+  bool opened = false;
+  std::u16string directory;
+};

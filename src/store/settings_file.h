@@ -1,0 +1,32 @@
+#pragma once
+// The settings file: operator password and interface language, loaded into
+// and saved from one in-memory block shared by start-up and the dialogs.
+#include <cstdint>
+#include <string>
+
+constexpr size_t SETTINGS_PASSWORD_SIZE = 64;  // 63 bytes of text and the terminator
+
+struct SettingsBlock {
+  uint8_t language = 0;                      // 0 = first language, 1 = second
+  char password[SETTINGS_PASSWORD_SIZE] = {};  // ANSI code page, NUL-terminated
+};
+
+// Despite its name this is only the settings file, not the record store.
+class CDataBase {
+ public:
+  CDataBase();  // the real file in the configuration directory
+  explicit CDataBase(std::u16string path);
+  virtual ~CDataBase();
+
+  // 1 = block filled from the file (created with the defaults when missing);
+  // 0 = no usable file, block unchanged.
+  int Load(SettingsBlock* block);
+  // 1 = written; 0 = the file could not be opened or the password does not
+  // fit its field. Never creates the file.
+  int Save(const SettingsBlock* block);
+
+  const std::u16string& SettingsPath() const { return settingsPath; }
+
+ private:
+  std::u16string settingsPath;
+};
