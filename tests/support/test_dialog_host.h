@@ -22,7 +22,7 @@ class TestDialogHost : public IDialogHost {
     MessageBoxButtons buttons;
   };
 
-  explicit TestDialogHost(CDialog& dialog) : dialog(dialog) { dialog.AttachHost(this); }
+  explicit TestDialogHost(CDialog& logic) : dialog(logic) { dialog.AttachHost(this); }
   ~TestDialogHost() override { dialog.AttachHost(nullptr); }
 
   // Opens the dialog as the view would.
