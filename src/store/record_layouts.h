@@ -10,16 +10,16 @@
 #include <string_view>
 #include <type_traits>
 
+#include "protocol/reader_types.h"
+
 static_assert(std::endian::native == std::endian::little, "record files are little-endian");
 
 constexpr size_t RECORD_NAME_UNITS = 32;  // UTF-16 units of a name field, terminator included
 constexpr size_t FINGER_TEMPLATE_SIZE = 498;
 constexpr uint8_t FINGER_COUNT = 3;
 
-// The reader's fingerprint template, opaque to the console.
-struct FingerTemplate {
-  uint8_t bytes[FINGER_TEMPLATE_SIZE];
-};
+// FingerTemplate (the reader's opaque template) is the protocol's own type.
+static_assert(sizeof(FingerTemplate) == FINGER_TEMPLATE_SIZE);
 
 // "DeviceInfo.db" value; the key is the device id byte.
 struct DeviceRecord {

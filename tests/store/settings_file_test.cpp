@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/text_codec.h"
+#include "store/settings_file.h"
+#include "support/temp_home.h"
+
+namespace {
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+SettingsBlock BlockWith(const char* password, uint8_t language) {
+  SettingsBlock block;
+  std::strncpy(block.password, password, sizeof block.password - 1);
+  block.language = language;
+  return block;
+}
+
+class SettingsFileTest : public ::testing::Test {
+ protected:
+  ScopedTempHome home;
+  CDataBase settings;  // built after the home, so it points into it
+  std::string path = ToUtf8(settings.SettingsPath());
+};
+
+TEST_F(SettingsFileTest, LivesInTheConfigurationDirectory) {
+  EXPECT_EQ(path, home.Root() + "/config/VeyraControl/VeyraSetting110831.Dat");
+  EXPECT_FALSE(std::filesystem::exists(path)) << "the constructor touches no file";
+}
+
+TEST_F(SettingsFileTest, FirstLoadCreatesThePrivateDefaultFile) {
+  SettingsBlock block;
+  ASSERT_EQ(settings.Load(&block), 1);
+  EXPECT_STREQ(block.password, "pomel");
+  EXPECT_EQ(block.language, 0);
+
+  std::vector<uint8_t> expected(10240, 0);
+  expected[0] = 5;
+  for (int i = 0; i < 5; ++i) expected[1 + i] = static_cast<uint8_t>("pomel"[i] ^ 0x5A);
+  EXPECT_EQ(ReadBytes(path), expected);
+
+  struct stat info;
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(SettingsFileTest, SaveRewritesOnlyLengthPasswordAndLanguage) {
+  SettingsBlock block;
+  ASSERT_EQ(settings.Load(&block), 1);
+  std::vector<uint8_t> before = ReadBytes(path);
+  before[1000] = 0x77;  // a byte nobody interprets survives saves
+  WriteBytes(path, before);
+
+  SettingsBlock shorter = BlockWith("ab", 1);
+  ASSERT_EQ(settings.Save(&shorter), 1);
+  std::vector<uint8_t> after = ReadBytes(path);
+  ASSERT_EQ(after.size(), 10240u);
+  EXPECT_EQ(after[0], 2);
+  EXPECT_EQ(after[1], 'a' ^ 0x5A);
+  EXPECT_EQ(after[2], 'b' ^ 0x5A);
+  for (int i = 3; i <= 5; ++i) EXPECT_EQ(after[i], before[i]) << "tail of the old password at " << i;
+  EXPECT_EQ(after[256], 1);
+  EXPECT_EQ(after[1000], 0x77);
+
+  SettingsBlock loaded;
+  ASSERT_EQ(settings.Load(&loaded), 1);
+  EXPECT_STREQ(loaded.password, "ab");
+  EXPECT_EQ(loaded.language, 1);
+}
+
+TEST_F(SettingsFileTest, PasswordsRoundTripUpToTheFieldLimit) {
+  SettingsBlock block;
+  ASSERT_EQ(settings.Load(&block), 1);
+  for (std::string password : {std::string(), std::string("x"), std::string(63, 'p'), std::string("\xe9t\xe9")}) {
+    SCOPED_TRACE(password.size());
+    SettingsBlock saved = BlockWith(password.c_str(), 7);
+    ASSERT_EQ(settings.Save(&saved), 1);
+    SettingsBlock loaded = BlockWith("junk", 0);
+    ASSERT_EQ(settings.Load(&loaded), 1);
+    EXPECT_EQ(std::string(loaded.password), password);
+    EXPECT_EQ(loaded.language, 7) << "any language byte loads as it is";
+  }
+}
+
+TEST_F(SettingsFileTest, PasswordFillingTheWholeFieldIsRefused) {
+  SettingsBlock block;
+  ASSERT_EQ(settings.Load(&block), 1);
+  std::memset(block.password, 'q', sizeof block.password);  // 64 bytes, no terminator
+  std::vector<uint8_t> before = ReadBytes(path);
+  EXPECT_EQ(settings.Save(&block), 0);
+  EXPECT_EQ(ReadBytes(path), before);
+}
+
+struct BadFile {
+  const char* what;
+  std::vector<uint8_t> bytes;
+};
+
+TEST_F(SettingsFileTest, FilesOutsideTheFormatFailToLoadAndLeaveTheBlock) {
+  std::vector<uint8_t> lengthTooBig(10240, 0);
+  lengthTooBig[0] = 64;
+  std::vector<uint8_t> maxLength(10240, 0);
+  maxLength[0] = 255;
+  std::vector<uint8_t> shortPassword = {10, 'a', 'b', 'c'};
+  std::vector<uint8_t> noLanguageByte(200, 0);
+  std::vector<uint8_t> empty;
+  for (const BadFile& bad : {BadFile{"length byte 64", lengthTooBig}, BadFile{"length byte 255", maxLength},
+                             BadFile{"password cut short", shortPassword},
+                             BadFile{"no language byte", noLanguageByte}, BadFile{"empty file", empty}}) {
+    SCOPED_TRACE(bad.what);
+    WriteBytes(path, bad.bytes);
+    SettingsBlock block = BlockWith("keep", 1);
+    EXPECT_EQ(settings.Load(&block), 0);
+    EXPECT_STREQ(block.password, "keep");
+    EXPECT_EQ(block.language, 1);
+  }
+}
+
+TEST_F(SettingsFileTest, AFileOfOnly257BytesIsEnough) {
+  std::vector<uint8_t> bytes(257, 0);
+  bytes[0] = 3;
+  for (int i = 0; i < 3; ++i) bytes[1 + i] = static_cast<uint8_t>("abc"[i] ^ 0x5A);
+  bytes[256] = 1;
+  WriteBytes(path, bytes);
+  SettingsBlock block;
+  ASSERT_EQ(settings.Load(&block), 1);
+  EXPECT_STREQ(block.password, "abc");
+  EXPECT_EQ(block.language, 1);
+}
+
+TEST(SettingsFileFailures, UnwritableDirectoryAndMissingFile) {
+  ScopedTempHome home;
+  CDataBase settings(FromUtf8(home.Root() + "/no-such-dir/VeyraSetting110831.Dat"));
+  SettingsBlock block = BlockWith("keep", 1);
+  EXPECT_EQ(settings.Load(&block), 0) << "cannot be created";
+  EXPECT_STREQ(block.password, "keep");
+  EXPECT_EQ(settings.Save(&block), 0) << "Save never creates the file";
+  EXPECT_FALSE(std::filesystem::exists(home.Root() + "/no-such-dir"));
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+#pragma once
+// A record store over real files in a fresh directory, and the Berkeley DB
+// command-line tools that read those files from outside the store.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/text_codec.h"
+#include "store/record_store.h"
+
+using ByteString = std::vector<uint8_t>;
+using DumpedRecord = std::pair<ByteString, ByteString>;  // key, value
+
+inline std::string MakeTempDirectory(const char* base = "/tmp") {
+  std::string pattern = std::string(base) + "/veyra-store-XXXXXX";
+  return std::string(mkdtemp(pattern.data())) + "/";
+}
+
+inline std::string RunCommand(const std::string& command, int* status = nullptr) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return output;
+  char chunk[4096];
+  size_t n;
+  while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, n);
+  int rc = pclose(pipe);
+  if (status) *status = rc;
+  return output;
+}
+
+inline ByteString HexToBytes(const std::string& hex) {
+  ByteString bytes;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  return bytes;
+}
+
+inline std::string BytesToHex(const ByteString& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string hex;
+  for (uint8_t b : bytes) {
+    hex += digits[b >> 4];
+    hex += digits[b & 15];
+  }
+  return hex;
+}
+
+// Every record of a file, in file order, as db5.3_dump prints it (hex form).
+inline std::vector<DumpedRecord> DumpFile(const std::string& path) {
+  std::vector<DumpedRecord> records;
+  std::string text = RunCommand("db5.3_dump '" + path + "' 2>/dev/null");
+  size_t begin = text.find("HEADER=END\n");
+  if (begin == std::string::npos) return records;
+  std::vector<ByteString> lines;
+  size_t pos = begin + 11;
+  while (pos < text.size() && text[pos] == ' ') {
+    size_t end = text.find('\n', pos);
+    lines.push_back(HexToBytes(text.substr(pos + 1, end - pos - 1)));
+    pos = end + 1;
+  }
+  for (size_t i = 0; i + 1 < lines.size(); i += 2) records.emplace_back(lines[i], lines[i + 1]);
+  return records;
+}
+
+inline bool VerifyFile(const std::string& path) {
+  int status = -1;
+  RunCommand("db5.3_verify -q '" + path + "' 2>&1", &status);
+  return status == 0;
+}
+
+template <typename T>
+ByteString BytesOf(const T& value) {
+  const auto* p = reinterpret_cast<const uint8_t*>(&value);
+  return ByteString(p, p + sizeof value);
+}
+
+inline ByteString LittleEndian(uint32_t value, size_t size = 4) {
+  ByteString bytes;
+  for (size_t i = 0; i < size; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  return bytes;
+}
+
+inline FingerTemplate PatternTemplate(uint8_t seed) {
+  FingerTemplate t;
+  for (size_t i = 0; i < sizeof t.bytes; ++i) t.bytes[i] = static_cast<uint8_t>(seed + i * 7);
+  return t;
+}
+
+inline DeviceRecord MakeDevice(uint8_t id, std::u16string_view name) {
+  DeviceRecord record{};
+  SetNameField(record.name, name);
+  record.deviceId = id;
+  record.baudRateCode = 5;
+  record.comPort = 1;
+  return record;
+}
+
+class StoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = MakeTempDirectory();
+    ASSERT_EQ(store.Open(FromUtf8(dir)), 0);
+  }
+  void TearDown() override {
+    store.Close();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+  std::string Path(const char* file) const { return dir + file; }
+
+  std::string dir;
+  CRecordStore store;
+};
