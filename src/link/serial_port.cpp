@@ -52,9 +52,10 @@ class Deadline {
 
 int PollMs(int64_t ms) { return ms < 0 ? -1 : (ms > INT_MAX ? INT_MAX : int(ms)); }
 
-// A hung-up terminal reads as end of file and polls as POLLHUP; both are a
-// failed line, not "no data yet".
-bool LineFailed(short revents) { return (revents & (POLLHUP | POLLERR | POLLNVAL)) && !(revents & POLLIN); }
+// A hung-up terminal polls as POLLHUP or POLLERR. With VMIN = VTIME = 0 a read
+// of an empty queue returns 0 just like a hung-up line, so poll is what tells
+// them apart.
+bool LineFailed(short revents) { return (revents & (POLLHUP | POLLERR | POLLNVAL)) != 0; }
 
 }  // namespace
 
@@ -112,23 +113,19 @@ uint32_t CSerial::Close() {
   return Finish(SERIAL_OK);
 }
 
-uint32_t CSerial::Configure(uint32_t baudRate, uint8_t dataBits, uint8_t parity, uint8_t stopBits) {
-  lastError = 0;
-  if (fd < 0) return Finish(SERIAL_NOT_OPEN);
-  termios settings{};
-  if (tcgetattr(fd, &settings) != 0) return Finish(errno);
-
+uint32_t ApplyLineSettings(termios& settings, uint32_t baudRate, uint8_t dataBits, uint8_t parity,
+                           uint8_t stopBits) {
   speed_t speed;
-  if (!SpeedFor(baudRate, speed)) return Finish(EINVAL);
+  if (!SpeedFor(baudRate, speed)) return EINVAL;
   tcflag_t size;
   switch (dataBits) {
     case 5: size = CS5; break;
     case 6: size = CS6; break;
     case 7: size = CS7; break;
     case 8: size = CS8; break;
-    default: return Finish(EINVAL);
+    default: return EINVAL;
   }
-  if (stopBits > 2) return Finish(EINVAL);
+  if (stopBits > 2) return EINVAL;
 
   cfsetispeed(&settings, speed);
   cfsetospeed(&settings, speed);
@@ -146,7 +143,16 @@ uint32_t CSerial::Configure(uint32_t baudRate, uint8_t dataBits, uint8_t parity,
     settings.c_cflag &= ~CSTOPB;
   else
     settings.c_cflag |= CSTOPB;
+  return SERIAL_OK;
+}
 
+uint32_t CSerial::Configure(uint32_t baudRate, uint8_t dataBits, uint8_t parity, uint8_t stopBits) {
+  lastError = 0;
+  if (fd < 0) return Finish(SERIAL_NOT_OPEN);
+  termios settings{};
+  if (tcgetattr(fd, &settings) != 0) return Finish(errno);
+  if (uint32_t invalid = ApplyLineSettings(settings, baudRate, dataBits, parity, stopBits)) return Finish(invalid);
+  // A pty keeps 8 bits without parity; glibc reports that refusal as EINVAL.
   if (tcsetattr(fd, TCSANOW, &settings) != 0) return Finish(errno);
   return Finish(SERIAL_OK);
 }
@@ -246,22 +252,24 @@ uint32_t CSerial::Write(const uint8_t* data, uint32_t length, uint32_t* bytesWri
   }
 
   Deadline deadline(timeoutMs);
-  for (bool first = true; count < length; first = false) {
-    if (!first && deadline.Passed(TickMs())) return Finish(SERIAL_TIMEOUT);
+  while (count < length) {
     pollfd watch{fd, POLLOUT, 0};
     int ready = poll(&watch, 1, PollMs(deadline.Remaining(TickMs())));
     if (ready < 0) {
       if (errno == EINTR) continue;
       return Finish(errno);
     }
-    if (ready == 0) continue;
-    if (LineFailed(watch.revents) && !(watch.revents & POLLOUT)) return Finish(EIO);
-    ssize_t written = write(fd, data + count, length - count);
-    if (written > 0) {
-      count += uint32_t(written);
-    } else if (written < 0 && errno != EINTR && errno != EAGAIN) {
-      return Finish(errno);
+    if (ready > 0) {
+      ssize_t written = write(fd, data + count, length - count);
+      if (written > 0)
+        count += uint32_t(written);
+      else if (written < 0 && errno != EINTR && errno != EAGAIN)
+        return Finish(errno);
+      else if (LineFailed(watch.revents))
+        return Finish(EIO);
+      if (count == length) break;
     }
+    if (deadline.Passed(TickMs())) return Finish(SERIAL_TIMEOUT);
   }
   return Finish(SERIAL_OK);
 }
@@ -276,26 +284,29 @@ uint32_t CSerial::Read(uint8_t* buffer, uint32_t length, uint32_t* bytesRead, Se
   if (uint32_t rule = CheckTransferRules(record, timeoutMs)) return Finish(rule);
 
   if (record) {
+    pollfd watch{fd, POLLIN, 0};
+    if (poll(&watch, 1, 0) < 0) return Finish(errno);
+    if (LineFailed(watch.revents)) return Finish(EIO);
     ssize_t got = length ? read(fd, buffer, length) : 0;
     if (got < 0 && errno != EAGAIN) return Finish(errno);
-    if (got == 0 && length) return Finish(EIO);
     count = got > 0 ? uint32_t(got) : 0;
     record->transferred = count;
-    record->pending = got < 0;
+    record->pending = count == 0 && length > 0;  // a read takes what is queued
     return Finish(SERIAL_OK);
   }
 
+  // The gap is measured from the last byte this loop saw; the line counts as
+  // quiet only when a poll then finds nothing, so a reader thread that was
+  // itself held up never cuts a reply that is already queued.
   Deadline deadline(timeoutMs);
   uint64_t lastByte = 0;
-  for (bool first = true; count < length; first = false) {
+  while (count < length) {
     uint64_t now = TickMs();
     bool gapRunning = count > 0 && interByteMs > 0;
-    if (gapRunning && now - lastByte > interByteMs) break;
-    if (!first && deadline.Passed(now)) return Finish(SERIAL_TIMEOUT);
-
     int64_t wait = deadline.Remaining(now);
     if (gapRunning) {
-      int64_t gapLeft = int64_t(lastByte + interByteMs + 1 - now);
+      int64_t gapLeft = int64_t(lastByte + interByteMs + 1) - int64_t(now);
+      if (gapLeft < 0) gapLeft = 0;
       if (wait < 0 || gapLeft < wait) wait = gapLeft;
     }
     pollfd watch{fd, POLLIN, 0};
@@ -304,17 +315,23 @@ uint32_t CSerial::Read(uint8_t* buffer, uint32_t length, uint32_t* bytesRead, Se
       if (errno == EINTR) continue;
       return Finish(errno);
     }
-    if (ready == 0) continue;
-    if (LineFailed(watch.revents)) return Finish(EIO);
+    now = TickMs();
+    if (ready == 0) {
+      if (gapRunning && now - lastByte > interByteMs) break;
+      if (deadline.Passed(now)) return Finish(SERIAL_TIMEOUT);
+      continue;
+    }
     ssize_t got = read(fd, buffer + count, length - count);
     if (got > 0) {
       count += uint32_t(got);
       lastByte = TickMs();
-    } else if (got == 0) {
+      if (count == length) break;
+    } else if (LineFailed(watch.revents)) {
       return Finish(EIO);
-    } else if (errno != EINTR && errno != EAGAIN) {
+    } else if (got < 0 && errno != EINTR && errno != EAGAIN) {
       return Finish(errno);
     }
+    if (deadline.Passed(TickMs())) return Finish(SERIAL_TIMEOUT);
   }
   return Finish(SERIAL_OK);
 }

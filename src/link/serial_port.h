@@ -21,12 +21,20 @@ constexpr uint32_t SERIAL_EV_ERR = 0x80;
 
 constexpr uint32_t SERIAL_INTER_BYTE_MS = 30;  // read time-out mode 0 ends a read after this gap
 
-// A caller's own completion record. With one, a transfer that cannot finish
-// at once is left pending and the call returns success immediately.
+// A caller's own completion record. With one, a transfer moves what it can at
+// once and returns success immediately: a write is pending while bytes are
+// left unsent, a read while nothing was queued.
 struct SerialCompletion {
   bool pending = false;
   uint32_t transferred = 0;
 };
+
+struct termios;
+
+// The line settings of Configure written into `settings` (speed, character
+// size, parity, stop bits): 0, or EINVAL for a value this port cannot take.
+uint32_t ApplyLineSettings(termios& settings, uint32_t baudRate, uint8_t dataBits, uint8_t parity,
+                           uint8_t stopBits);
 
 class CSerial {
  public:
