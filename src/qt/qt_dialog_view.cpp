@@ -1,9 +1,7 @@
 #include "qt/qt_dialog_view.h"
 
-#include <QMessageBox>
 #include <QMetaObject>
 
-#include "qt/qt_message_boxes.h"
 #include "qt/view_registry.h"
 
 QtDialogView::QtDialogView(CDialog& logicRef, QWidget* parent)
@@ -24,15 +22,19 @@ int QtDialogView::RunModal() {
   logic.AttachHost(this);
   logic.OnInitDialog();
   DataToControls();
-  int result = exec();
+  // A dialog may end while it opens (the password gate on a CD); exec() would
+  // then show it again and wait.
+  int code = ending ? result() : exec();
   logic.OnDestroy();
   logic.AttachHost(nullptr);
-  return result;
+  return code;
 }
 
 int QtDialogView::MessageBox(const std::u16string& text, const std::u16string& caption, MessageBoxIcon icon,
                              MessageBoxButtons buttons) {
-  return ShowQtMessageBox(this, text, caption, icon, buttons);
+  // Through the process-wide service: the program installs Qt boxes, a test a
+  // recorder, and every box of a dialog, a loader or a link goes the same way.
+  return ShowMessageBox(text, caption, icon, buttons);
 }
 
 void QtDialogView::PostMessage(uint32_t message, intptr_t wParam, intptr_t lParam) {
@@ -51,7 +53,7 @@ void QtDialogView::PostMessage(uint32_t message, intptr_t wParam, intptr_t lPara
 int QtDialogView::RunChildDialog(CDialog& child) {
   std::unique_ptr<QtDialogView> view = CreateDialogView(child, this);
   if (!view) {
-    ShowQtMessageBox(this, u"This window is not available yet.", {}, MB_ICON_INFORMATION, MB_BUTTONS_OK);
+    ShowMessageBox(u"This window is not available yet.", {}, MB_ICON_INFORMATION, MB_BUTTONS_OK);
     return IDCANCEL_RESULT;
   }
   return view->RunModal();

@@ -1,5 +1,7 @@
 #include "qt/view_registry.h"
 
+#include "qt/preferences/password_dlg_view.h"
+#include "qt/preferences/setting_dlg_view.h"
 #include "qt/qt_dialog_view.h"
 
 namespace {
@@ -15,10 +17,10 @@ std::unique_ptr<QtDialogView> Try(CDialog& logic, QWidget* parent) {
 std::unique_ptr<QtDialogView> CreateDialogView(CDialog& logic, QWidget* parent) {
   using Factory = std::unique_ptr<QtDialogView> (*)(CDialog&, QWidget*);
   static const Factory factories[] = {
-      nullptr,  // views are added here: Try<CPasswordDlg, PasswordDlgView>, ...
+      Try<CPasswordDlg, PasswordDlgView>,
+      Try<CSettingDlg, SettingDlgView>,
   };
   for (Factory factory : factories)
-    if (factory)
-      if (auto view = factory(logic, parent)) return view;
+    if (auto view = factory(logic, parent)) return view;
   return nullptr;
 }
