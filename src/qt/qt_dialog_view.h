@@ -15,7 +15,9 @@ class QtDialogView : public QDialog, public IDialogHost {
   QtDialogView(CDialog& logic, QWidget* parent);
   ~QtDialogView() override;
 
-  // Attaches the logic, opens it (OnInitDialog + DataToControls) and runs modally.
+  // Attaches the logic and opens it (OnInitDialog + DataToControls).
+  void Open();
+  // Open, then run modally until the logic ends the dialog.
   int RunModal();
 
   int MessageBox(const std::u16string& text, const std::u16string& caption, MessageBoxIcon icon,
