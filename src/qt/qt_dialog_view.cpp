@@ -18,10 +18,14 @@ QtDialogView::~QtDialogView() {
   logic.AttachHost(nullptr);
 }
 
-int QtDialogView::RunModal() {
+void QtDialogView::Open() {
   logic.AttachHost(this);
   logic.OnInitDialog();
   DataToControls();
+}
+
+int QtDialogView::RunModal() {
+  Open();
   // A dialog may end while it opens (the password gate on a CD); exec() would
   // then show it again and wait.
   int code = ending ? result() : exec();
