@@ -45,6 +45,36 @@ constexpr size_t TEMPLATE_DATA_SIZE = 6 + SIM_TEMPLATE_SIZE;  // user id, finger
 
 }  // namespace
 
+const char* SimCommandName(uint16_t code) {
+  switch (code) {
+    case CMD_ENROLL_FINGER: return "EnrollFinger";
+    case CMD_DELETE_USER: return "DeleteUser";
+    case CMD_DELETE_ALL: return "DeleteAllUsers";
+    case CMD_ENROLL_COUNTS: return "GetEnrollCounts";
+    case CMD_READ_TEMPLATE: return "ReadTemplate";
+    case CMD_WRITE_TEMPLATE: return "WriteTemplate";
+    case CMD_SET_INFO: return "SetDeviceInfo";
+    case CMD_GET_INFO: return "GetDeviceInfo";
+    case CMD_READ_IMAGE: return "ReadImage";
+    case CMD_DETECT_CARD: return "DetectCard";
+    case CMD_ENROLL_CARD: return "EnrollCard";
+    case CMD_WRITE_CARD: return "WriteCard";
+    case CMD_SET_PASSWORD: return "SetDevicePassword";
+    case CMD_VERIFY_PASSWORD: return "VerifyDevicePassword";
+    case CMD_USER_INFO: return "GetUserInfo";
+    case CMD_INIT_DEVICE: return "InitDevice";
+    case CMD_ISP: return "EnterIspMode";
+    case CMD_TEST_CONNECTION: return "TestConnection";
+    case CMD_SET_THRESHOLD: return "SetDetectThreshold";
+    case CMD_GET_THRESHOLD: return "GetDetectThreshold";
+    case CMD_FIRMWARE: return "GetFirmwareVersion";
+    case CMD_FINGER_RELEASE: return "DetectFingerRelease";
+    case CMD_DETECT_FINGER: return "DetectFinger";
+    case CMD_BRIGHTNESS: return "AdjustBrightness";
+    default: return "?";
+  }
+}
+
 void SimReader::Reply::U16(size_t at, uint16_t v) {
   bytes[at] = static_cast<uint8_t>(v);
   bytes[at + 1] = static_cast<uint8_t>(v >> 8);

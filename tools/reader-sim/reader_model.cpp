@@ -284,6 +284,11 @@ void SimReader::ClearLog() {
   log.clear();
 }
 
+void SimReader::SetCommandHook(std::function<void(const SimCommand&)> hook) {
+  std::lock_guard lock(mutex);
+  commandHook = std::move(hook);
+}
+
 bool SimReader::AwaitingData() const {
   std::lock_guard lock(mutex);
   return awaitingDataFor != 0;
@@ -334,6 +339,7 @@ SimAnswer SimReader::OnCommandPacket(const uint8_t* packet) {
   entry.params.assign(packet + OFFSET_PARAMS, packet + OFFSET_PARAMS + paramLength);
   entry.atMs = TickMs();
   log.push_back(entry);
+  if (commandHook) commandHook(entry);
   awaitingDataFor = 0;
   pendingDataFaults.clear();
 

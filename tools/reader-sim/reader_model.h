@@ -6,6 +6,7 @@
 // from a test while a front end's thread feeds packets.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -126,6 +127,9 @@ class SimReader {
   std::vector<uint16_t> CommandCodes() const;
   int CallCount(uint16_t code) const;
   void ClearLog();
+  // Called with every command packet as it arrives, on the front end's
+  // thread, with the reader locked: the hook must not call back into it.
+  void SetCommandHook(std::function<void(const SimCommand&)> hook);
 
   // Front ends: a checked 26-byte command packet addressed to this reader,
   // and a checked host data packet (n + 10 bytes).
@@ -202,4 +206,9 @@ class SimReader {
   std::vector<SimCommand> log;
   uint16_t awaitingDataFor = 0;  // code of a write command waiting for its data packet
   std::vector<Fault> pendingDataFaults;
+  std::function<void(const SimCommand&)> commandHook;
 };
+
+// The command's name for logs ("TestConnection"); "?" for codes the reader
+// does not know.
+const char* SimCommandName(uint16_t code);

@@ -60,3 +60,5 @@
 #include "reader-sim/pty_bus.h"
 #include "reader-sim/reader_model.h"
 #include "reader-sim/sim_fault.h"
+#include "reader-sim/sim_reader_discovery.h"
+#include "reader-sim/sim_scsi_transport.h"
