@@ -8,6 +8,7 @@
 
 #include "link/communication.h"
 #include "reader-sim/reader_sim.h"
+#include "reader-sim/sim_reader_discovery.h"
 #include "support/temp_home.h"
 
 enum class Link { Serial, Usb };
@@ -34,7 +35,9 @@ class OverBothLinks : public ::testing::TestWithParam<Link> {
       ASSERT_TRUE(bus->Start());
       ASSERT_EQ(connection.OpenLink(LINK_SERIAL, 0, 4, 1, false), LINK_OPEN);
     } else {
-      GTEST_SKIP() << "USB front end pending";
+      drive = &discovery.AddReader("sdb", StandardReader());
+      reader = &drive->Reader();
+      ASSERT_EQ(connection.OpenLink(LINK_USB, 0, 0, 1, false), LINK_OPEN);
     }
   }
 
@@ -50,7 +53,9 @@ class OverBothLinks : public ::testing::TestWithParam<Link> {
   ScopedTempHome home;  // before the bus: the port map lives there
   CSerial serial;
   PacketBuffer buffer;
+  SimReaderDiscovery discovery;
   std::unique_ptr<PtyBus> bus;
-  CCommunication connection{serial, buffer};
+  CCommunication connection{serial, buffer, discovery};
   SimReader* reader = nullptr;
+  SimUsbDrive* drive = nullptr;  // the USB link's drive
 };
