@@ -21,8 +21,10 @@ class FrameScanner {
   bool Next(HostPacket& packet);
   size_t SkippedBytes() const { return skipped; }
   size_t Pending() const { return buffer.size(); }
-  // Drops a partial packet the host gave up on.
-  void DropPending() { Skip(buffer.size()); }
+  // The host has gone quiet with a partial packet pending: it gave up on it.
+  // Drops its first byte so that a packet hidden behind it can be found;
+  // call Next again, and again after that, while bytes remain pending.
+  void SkipStalled() { Skip(buffer.empty() ? 0 : 1); }
 
  private:
   void Skip(size_t count);

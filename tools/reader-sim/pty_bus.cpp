@@ -136,25 +136,31 @@ uint32_t PtyBus::PacingBaud() const {
 
 void PtyBus::Serve() {
   FrameScanner scanner;
+  HostPacket packet;
   uint8_t chunk[4096];
   while (!stopping) {
     pollfd fds[2] = {{master, POLLIN, 0}, {wakeFd, POLLIN, 0}};
     int ready = poll(fds, 2, scanner.Pending() ? IDLE_DROP_MS : -1);
     if (stopping) break;
     if (ready == 0) {
-      scanner.DropPending();
+      while (!stopping && scanner.Pending()) {
+        scanner.SkipStalled();
+        while (!stopping && scanner.Next(packet)) Dispatch(packet.bytes, packet.kind == HostPacketKind::Command);
+      }
       skippedBytes = scanner.SkippedBytes();
       continue;
     }
-    if (ready < 0 || !(fds[0].revents & POLLIN)) {
-      if (ready < 0 && errno != EINTR) break;
-      if (fds[0].revents & (POLLHUP | POLLERR)) WaitStop(10);  // no host yet
+    if (ready < 0) {
+      if (errno != EINTR) break;
+      continue;
+    }
+    if (!(fds[0].revents & POLLIN)) {
+      if (fds[0].revents & (POLLHUP | POLLERR)) WaitStop(10);
       continue;
     }
     ssize_t n = read(master, chunk, sizeof chunk);
     if (n <= 0) continue;
     scanner.Feed(chunk, static_cast<size_t>(n));
-    HostPacket packet;
     while (!stopping && scanner.Next(packet)) Dispatch(packet.bytes, packet.kind == HostPacketKind::Command);
     skippedBytes = scanner.SkippedBytes();
   }
