@@ -1,0 +1,9 @@
+#pragma once
+// String ids that several windows share.
+#include <cstdint>
+
+constexpr uint32_t IDS_EXIT = 109;
+constexpr uint32_t IDS_DEVICE_NAME = 115;
+constexpr uint32_t IDS_DEVICE_ID = 116;
+constexpr uint32_t IDS_OK = 191;
+constexpr uint32_t IDS_CANCEL = 192;
