@@ -2,16 +2,14 @@
 // String ids of the main window.
 #include <cstdint>
 
+#include "ui/common_texts.h"
+
 constexpr uint32_t IDS_ABOUT_ITEM = 101;
 constexpr uint32_t IDS_MAIN_CAPTION = 105;
-constexpr uint32_t IDS_EXIT = 109;
 constexpr uint32_t IDS_DEVICE_MANAGE = 110;
 constexpr uint32_t IDS_EMPLOYEE_MANAGE = 111;
 constexpr uint32_t IDS_UP_DOWNLOAD = 112;
 constexpr uint32_t IDS_DEVICE_LIST = 113;
-constexpr uint32_t IDS_DEVICE_NAME = 115;
-constexpr uint32_t IDS_DEVICE_ID = 116;
-constexpr uint32_t IDS_CANCEL = 192;
 constexpr uint32_t IDS_ALL_EMPLOYEE_MANAGE = 284;
 constexpr uint32_t IDS_DEVICE_SCAN = 285;
 constexpr uint32_t IDS_CONNECTING = 292;

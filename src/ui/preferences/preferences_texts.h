@@ -2,15 +2,14 @@
 // String ids of the Password Verify and Setting dialogs.
 #include <cstdint>
 
+#include "ui/common_texts.h"
+
 constexpr uint32_t IDS_LANGUAGE_FIRST = 102;
 constexpr uint32_t IDS_LANGUAGE_SECOND = 104;
 constexpr uint32_t IDS_SETTING_CAPTION = 108;
-constexpr uint32_t IDS_EXIT = 109;
 constexpr uint32_t IDS_PASSWORD = 122;
 constexpr uint32_t IDS_CONFIRM_PASSWORD = 125;
 constexpr uint32_t IDS_PASSWORD_VERIFY = 190;
-constexpr uint32_t IDS_OK = 191;
-constexpr uint32_t IDS_CANCEL = 192;
 constexpr uint32_t IDS_PASSWORD_SETTING = 195;
 constexpr uint32_t IDS_SET = 196;
 constexpr uint32_t IDS_LANGUAGE_SETTING = 197;
