@@ -43,34 +43,34 @@ bool ScsiDataOut(IScsiTransport* handle, const uint8_t (&cdb)[6], const uint8_t*
   return handle->Execute(cdb, ScsiDirection::Out, const_cast<uint8_t*>(buffer), length, timeout);
 }
 
-bool UsbSendCommand(IScsiTransport* handle, PacketBuffer& buffer, uint16_t code) {
+bool UsbSendCommand(IScsiTransport* handle, PacketBuffer& buffer, uint16_t code, const UsbPolling& polling) {
   if (!ScsiDataOut(handle, CDB_COMMAND_PACKET, buffer.bytes, COMMAND_PACKET_SIZE, SCSI_TIMEOUT_DEFAULT)) return false;
   uint32_t timeout = code == CMD_TEST_CONNECTION ? SCSI_TIMEOUT_TEST_CONNECTION : SCSI_TIMEOUT_DEFAULT;
-  for (int poll = 0; poll < USB_MAX_POLLS; ++poll) {
+  for (int read = 0; read < polling.maxReads; ++read) {
     std::memset(buffer.bytes, 0, sizeof buffer.bytes);
     uint32_t length = COMMAND_PACKET_SIZE;
     if (!ScsiDataIn(handle, CDB_COMMAND_REPLY, buffer.bytes, length, timeout)) return false;
-    SleepMs(USB_POLL_INTERVAL_MS);
+    SleepMs(polling.intervalMs);
     if (!AllFiller(buffer.bytes, COMMAND_PACKET_SIZE)) return CheckReply(buffer, MAGIC_REPLY, code);
   }
   return false;
 }
 
-bool UsbSendDataPacket(IScsiTransport* handle, PacketBuffer& buffer, uint16_t code) {
+bool UsbSendDataPacket(IScsiTransport* handle, PacketBuffer& buffer, uint16_t code, const UsbPolling& polling) {
   size_t total = PacketLength(buffer, false);
   if (total == 0) return false;
   uint8_t cdb[6] = {0xEF, 0x13, 0x00, 0x00, static_cast<uint8_t>(total), static_cast<uint8_t>(total >> 8)};
   if (!ScsiDataOut(handle, cdb, buffer.bytes, static_cast<uint32_t>(total), SCSI_TIMEOUT_DEFAULT)) return false;
-  return UsbReceiveDataPacket(handle, buffer, code);
+  return UsbReceiveDataPacket(handle, buffer, code, polling);
 }
 
-bool UsbReceiveDataPacket(IScsiTransport* handle, PacketBuffer& buffer, uint16_t code) {
+bool UsbReceiveDataPacket(IScsiTransport* handle, PacketBuffer& buffer, uint16_t code, const UsbPolling& polling) {
   // The reader may keep answering filler; like the reply poll, give up after
   // a bounded number of reads.
   bool ready = false;
-  for (int poll = 0; poll < USB_MAX_POLLS && !ready; ++poll) {
+  for (int read = 0; read < polling.maxReads && !ready; ++read) {
     if (!ReadBlock(handle, CDB_DATA_HEADER, buffer.bytes, PACKET_HEADER_SIZE, SCSI_TIMEOUT_DATA_HEADER)) return false;
-    SleepMs(USB_POLL_INTERVAL_MS);
+    SleepMs(polling.intervalMs);
     ready = !AllFiller(buffer.bytes, PACKET_HEADER_SIZE);
   }
   if (!ready) return false;
@@ -81,7 +81,7 @@ bool UsbReceiveDataPacket(IScsiTransport* handle, PacketBuffer& buffer, uint16_t
   if (!ScsiDataIn(handle, CDB_DATA_BODY, buffer.bytes + PACKET_HEADER_SIZE, length, SCSI_TIMEOUT_DEFAULT)) {
     return false;
   }
-  SleepMs(USB_POLL_INTERVAL_MS);
+  SleepMs(polling.intervalMs);
   return CheckReply(buffer, MAGIC_DATA_IN, code);
 }
 

@@ -12,8 +12,13 @@
 constexpr uint32_t SCSI_TIMEOUT_DEFAULT = 300;
 constexpr uint32_t SCSI_TIMEOUT_TEST_CONNECTION = 1500;
 constexpr uint32_t SCSI_TIMEOUT_DATA_HEADER = 15000;
-constexpr int USB_MAX_POLLS = 300;
-constexpr uint32_t USB_POLL_INTERVAL_MS = 100;
+
+// How the host waits for an answer: at most `maxReads` fetches, `intervalMs`
+// apart, while the reader returns filler.
+struct UsbPolling {
+  int maxReads = 300;
+  uint32_t intervalMs = 100;
+};
 constexpr uint8_t USB_FILLER = 0xAF;
 constexpr size_t USB_IDENTIFY_RECORD_SIZE = 32;
 
@@ -28,9 +33,12 @@ bool ScsiDataIn(IScsiTransport* handle, const uint8_t (&cdb)[6], uint8_t* buffer
 bool ScsiDataOut(IScsiTransport* handle, const uint8_t (&cdb)[6], const uint8_t* buffer, uint32_t length,
                  uint32_t timeout);
 
-bool UsbSendCommand(IScsiTransport* handle, PacketBuffer& buffer, uint16_t code);
-bool UsbSendDataPacket(IScsiTransport* handle, PacketBuffer& buffer, uint16_t code);
-bool UsbReceiveDataPacket(IScsiTransport* handle, PacketBuffer& buffer, uint16_t code);
+bool UsbSendCommand(IScsiTransport* handle, PacketBuffer& buffer, uint16_t code, const UsbPolling& polling = {});
+bool UsbSendDataPacket(IScsiTransport* handle, PacketBuffer& buffer, uint16_t code,
+                       const UsbPolling& polling = {});
+// A header poll that reaches the bound, or a length field over 512, fails.
+bool UsbReceiveDataPacket(IScsiTransport* handle, PacketBuffer& buffer, uint16_t code,
+                          const UsbPolling& polling = {});
 // `destination`: IMAGE_SIZE bytes.
 bool UsbReceiveImage(IScsiTransport* handle, uint8_t* destination);
 
@@ -46,14 +54,16 @@ void CloseDeviceHandle(std::unique_ptr<IScsiTransport>& handle);
 
 class CUsbExchange : public IExchange {
  public:
-  CUsbExchange(IScsiTransport& scsi, PacketBuffer& packetBuffer) : transport(scsi), buffer(packetBuffer) {}
+  CUsbExchange(IScsiTransport& scsi, PacketBuffer& packetBuffer, UsbPolling pollingRule = {})
+      : transport(scsi), buffer(packetBuffer), polling(pollingRule) {}
 
-  bool SendCommandPacket(uint16_t code) override { return UsbSendCommand(&transport, buffer, code); }
-  bool SendDataPacket(uint16_t code) override { return UsbSendDataPacket(&transport, buffer, code); }
-  bool ReceiveDataPacket(uint16_t code) override { return UsbReceiveDataPacket(&transport, buffer, code); }
+  bool SendCommandPacket(uint16_t code) override { return UsbSendCommand(&transport, buffer, code, polling); }
+  bool SendDataPacket(uint16_t code) override { return UsbSendDataPacket(&transport, buffer, code, polling); }
+  bool ReceiveDataPacket(uint16_t code) override { return UsbReceiveDataPacket(&transport, buffer, code, polling); }
   bool ReceiveImage(uint8_t* destination) override { return UsbReceiveImage(&transport, destination); }
 
  private:
   IScsiTransport& transport;
   PacketBuffer& buffer;
+  UsbPolling polling;
 };
