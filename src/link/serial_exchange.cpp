@@ -23,8 +23,11 @@ bool CSerialExchange::SendCommandPacket(uint16_t code) {
   if (port.Write(buffer.bytes, COMMAND_PACKET_SIZE, nullptr, nullptr, SERIAL_WRITE_TIMEOUT_MS) != SERIAL_OK)
     return false;
   uint32_t timeout = code == CONNECTION_TEST_CODE ? SERIAL_CONNECTION_TEST_TIMEOUT_MS : SERIAL_REPLY_TIMEOUT_MS;
-  if (port.Read(buffer.bytes, COMMAND_PACKET_SIZE, nullptr, nullptr, timeout) != SERIAL_OK) return false;
-  return CheckReply(buffer, MAGIC_REPLY, code);
+  uint32_t received = 0;
+  if (port.Read(buffer.bytes, COMMAND_PACKET_SIZE, &received, nullptr, timeout) != SERIAL_OK) return false;
+  // Behind a reply cut short the request is still in the buffer, and its
+  // code and checksum would pass the checks: only a whole reply counts.
+  return received == COMMAND_PACKET_SIZE && CheckReply(buffer, MAGIC_REPLY, code);
 }
 
 bool CSerialExchange::SendDataPacket(uint16_t code) {
@@ -41,22 +44,31 @@ bool CSerialExchange::SendDataPacket(uint16_t code) {
 }
 
 bool CSerialExchange::ReceiveDataPacket(uint16_t code) {
-  if (port.Read(buffer.bytes, PACKET_HEADER_SIZE, nullptr, nullptr, SERIAL_REPLY_TIMEOUT_MS) != SERIAL_OK) {
+  uint32_t received = 0;
+  if (port.Read(buffer.bytes, PACKET_HEADER_SIZE, &received, nullptr, SERIAL_REPLY_TIMEOUT_MS) != SERIAL_OK) {
     WarnOperator(IDS_CHECK_CONNECTION);
     return false;
   }
+  // As with replies, a packet cut short would be completed by whatever the
+  // buffer held before (after a data send: the host's own packet).
+  if (received != PACKET_HEADER_SIZE) return false;
   // Decided on the header alone, so an oversize packet is never read into the buffer.
   size_t length = PacketLength(buffer, false);
   if (length == 0) return false;
-  // A short or failed tail is caught by the checksum.
-  port.Read(buffer.bytes + PACKET_HEADER_SIZE, static_cast<uint32_t>(length - PACKET_HEADER_SIZE), nullptr, nullptr,
-            SERIAL_REPLY_TIMEOUT_MS);
+  uint32_t rest = static_cast<uint32_t>(length - PACKET_HEADER_SIZE);
+  if (port.Read(buffer.bytes + PACKET_HEADER_SIZE, rest, &received, nullptr, SERIAL_REPLY_TIMEOUT_MS) != SERIAL_OK ||
+      received != rest)
+    return false;
   return CheckReply(buffer, MAGIC_DATA_IN, code);
 }
 
 bool CSerialExchange::ReceiveImage(uint8_t* destination) {
+  // The image has no frame to check, so an image cut short by a pause on the
+  // line counts as lost rather than handing back a part-filled picture.
+  uint32_t received = 0;
   if (destination == nullptr ||
-      port.Read(destination, IMAGE_SIZE, nullptr, nullptr, SERIAL_IMAGE_TIMEOUT_MS) != SERIAL_OK) {
+      port.Read(destination, IMAGE_SIZE, &received, nullptr, SERIAL_IMAGE_TIMEOUT_MS) != SERIAL_OK ||
+      received != IMAGE_SIZE) {
     WarnOperator(IDS_CHECK_CONNECTION);
     return false;
   }
