@@ -27,9 +27,7 @@ CCommunication::~CCommunication() {
   CloseUsb();
 }
 
-void CCommunication::CloseSerial() {
-  if (serial.IsOpen()) serial.Close();
-}
+void CCommunication::CloseSerial() { serial.Close(); }
 
 void CCommunication::CloseUsb() {
   usbExchange.reset();
