@@ -5,12 +5,15 @@
 
 #include "platform/debug_output.h"
 #include "platform/text_codec.h"
+#include "store/page_journal.h"
 #include "store/store_recovery.h"
 
 namespace {
 
 constexpr int RECORD_FILE_MODE = 0664;
 constexpr const char* FILE_NAMES[] = {"Emp.db", "DeviceInfo.db", "EnrollData.db"};
+
+std::string JournalPath(const std::string& filePath) { return filePath + ".journal"; }
 
 // Engine complaints reach the developer on the debugger channel; the
 // operations still answer with their result codes.
@@ -25,12 +28,16 @@ std::unique_ptr<Db> OpenFile(const std::string& path) {
     db->close(0);  // a handle whose open failed can only be closed
     return nullptr;
   }
+  if (!AttachPageJournal(*db, JournalPath(path)))
+    DebugOutputF("Record store: no undo journal for %s\r\n", path.c_str());
   return db;
 }
 
-void CloseFile(std::unique_ptr<Db>& db) {
-  if (db) db->close(0);
+void CloseFile(std::unique_ptr<Db>& db, const std::string& path) {
+  if (!db) return;
+  db->close(0);
   db.reset();
+  DetachPageJournal(JournalPath(path));
 }
 
 }  // namespace
@@ -50,8 +57,14 @@ int CRecordStore::Open(const std::u16string& dir) {
   directory = dir;
   const std::string path = ToUtf8(dir);  // Linux file names are UTF-8
 
-  if (UncleanEndNoted(path))
-    for (const char* name : FILE_NAMES) RepairIfDamaged(path, name);
+  // A journal left behind means a sync was cut short: undo its half-written
+  // pages first, then check what an unclean end may have left.
+  const bool unclean = UncleanEndNoted(path);
+  for (const char* name : FILE_NAMES) {
+    if (!RollBackPageJournal(path + name, JournalPath(path + name)))
+      DebugOutputF("Record store: could not undo the interrupted writes of %s\r\n", name);
+    if (unclean) RepairIfDamaged(path, name);
+  }
   NoteStoreOpen(path);
 
   std::unique_ptr<Db>* handles[] = {&userDb, &deviceDb, &enrollDb};
@@ -59,9 +72,9 @@ int CRecordStore::Open(const std::u16string& dir) {
     *handles[i] = OpenFile(path + FILE_NAMES[i]);
     if (!*handles[i]) {
       // Half a store would answer some files and not others: keep none open.
-      CloseFile(userDb);
-      CloseFile(deviceDb);
-      CloseFile(enrollDb);
+      CloseFile(userDb, path + FILE_NAMES[0]);
+      CloseFile(deviceDb, path + FILE_NAMES[1]);
+      CloseFile(enrollDb, path + FILE_NAMES[2]);
       NoteStoreClosed(path);
       return 1;
     }
@@ -81,11 +94,12 @@ void CRecordStore::CloseLocked() {
   CloseCursor(userCursor);
   CloseCursor(enrollCursor);
   CloseCursor(deviceCursor);
-  CloseFile(userDb);
-  CloseFile(deviceDb);
-  CloseFile(enrollDb);
+  const std::string path = ToUtf8(directory);
+  CloseFile(userDb, path + FILE_NAMES[0]);
+  CloseFile(deviceDb, path + FILE_NAMES[1]);
+  CloseFile(enrollDb, path + FILE_NAMES[2]);
   opened = false;
-  NoteStoreClosed(ToUtf8(directory));
+  NoteStoreClosed(path);
 }
 
 bool CRecordStore::IsOpen() const {

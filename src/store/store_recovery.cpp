@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
@@ -59,8 +60,10 @@ struct Pair {
   std::string value;
 };
 
-// The salvager writes the dump format: header lines, then alternating key
-// and value lines (a leading space and hex digits) up to "DATA=END".
+// The salvager writes the dump format: key and value lines (a leading space
+// and hex digits) in turn, between header lines that a damaged meta page may
+// leave out, and "DATA=END" after each database. Where it found half a pair
+// it writes a placeholder text in place of the missing half.
 std::vector<Pair> SalvageRecords(const std::string& path) {
   std::ostringstream dump;
   std::ostringstream messages;
@@ -72,24 +75,20 @@ std::vector<Pair> SalvageRecords(const std::string& path) {
   std::istringstream lines(dump.str());
   std::string line;
   std::string bytes;
-  bool inData = false;
   bool haveKey = false;
   Pair pair;
   while (std::getline(lines, line)) {
-    if (line == "HEADER=END") {
-      inData = true;
+    if (line.empty() || line[0] != ' ' || !DecodeHexLine(line, bytes)) {
       haveKey = false;
-    } else if (line == "DATA=END") {
-      inData = false;
-    } else if (inData && !line.empty() && line[0] == ' ' && DecodeHexLine(line, bytes)) {
-      if (!haveKey) {
-        pair.key = bytes;
-      } else {
-        pair.value = bytes;
-        records.push_back(pair);
-      }
-      haveKey = !haveKey;
+      continue;
     }
+    if (!haveKey) {
+      pair.key = bytes;
+    } else {
+      pair.value = bytes;
+      if (pair.key != "UNKNOWN_KEY" && pair.value != "UNKNOWN_DATA") records.push_back(pair);
+    }
+    haveKey = !haveKey;
   }
   return records;
 }
@@ -121,6 +120,13 @@ bool WriteRebuilt(const std::string& path, const std::vector<Pair>& records) {
   if (db.sync(0) != 0) ok = false;
   if (db.close(0) != 0) ok = false;
   return ok;
+}
+
+// A second name for the original; a copy where the file system has no hard links.
+bool KeepBeside(const std::string& path, const std::string& keptName) {
+  if (link(path.c_str(), keptName.c_str()) == 0) return true;
+  std::error_code error;
+  return std::filesystem::copy_file(path, keptName, error);
 }
 
 void SyncDirectory(const std::string& directory) {
@@ -156,13 +162,12 @@ bool RepairIfDamaged(const std::string& directory, const std::string& fileName) 
   std::vector<Pair> records = SalvageRecords(path);
   const std::string rebuilt = path + ".rebuild";
   const std::string damaged = DamagedName(path);
-  if (!WriteRebuilt(rebuilt, records) || rename(path.c_str(), damaged.c_str()) != 0) {
+  // Each step leaves a complete file under the real name, so a crash during
+  // the repair only means repairing again: the damaged original gains its
+  // second name first, then the rebuilt file replaces it in one rename.
+  if (!WriteRebuilt(rebuilt, records) || !KeepBeside(path, damaged) ||
+      rename(rebuilt.c_str(), path.c_str()) != 0) {
     unlink(rebuilt.c_str());
-    DebugOutputF("Record store: %s is damaged and could not be rebuilt\r\n", fileName.c_str());
-    return false;
-  }
-  if (rename(rebuilt.c_str(), path.c_str()) != 0) {
-    rename(damaged.c_str(), path.c_str());
     DebugOutputF("Record store: %s is damaged and could not be rebuilt\r\n", fileName.c_str());
     return false;
   }

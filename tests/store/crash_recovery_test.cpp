@@ -1,0 +1,250 @@
+// The store after an unclean end: writes acknowledged before a kill are all
+// there at the next Open, and a damaged file is rebuilt from its records.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+
+#include "platform/debug_output.h"
+#include "store_fixture.h"
+
+namespace {
+
+const char* const FILE_NAMES[] = {"Emp.db", "DeviceInfo.db", "EnrollData.db"};
+
+// Write number i of the crash test: the kind of record follows from i.
+enum class WriteKind { UserName, Template, Photo, Device };
+WriteKind KindOf(uint32_t i) { return static_cast<WriteKind>(i % 4); }
+uint8_t DeviceOf(uint32_t i) { return static_cast<uint8_t>(i % 250 + 1); }
+std::u16string NameOf(uint32_t i) { return u"n" + FromUtf8(std::to_string(i)); }
+ByteString PhotoOf(uint32_t i) {
+  ByteString photo(1500 + (i % 5) * 1500);  // large ones go to overflow pages
+  for (size_t k = 0; k < photo.size(); ++k) photo[k] = static_cast<uint8_t>(i * 31 + k);
+  return photo;
+}
+
+bool PerformWrite(CRecordStore& store, uint32_t i) {
+  switch (KindOf(i)) {
+    case WriteKind::UserName:
+      return store.PutUserName(i, NameOf(i)) == STORE_OK;
+    case WriteKind::Template:
+      return store.AddEnrollUser(DeviceOf(i), i) == STORE_OK &&
+             store.AddTemplate(DeviceOf(i), i, 0, 0, PatternTemplate(static_cast<uint8_t>(i))) == STORE_OK;
+    case WriteKind::Photo: {
+      ByteString photo = PhotoOf(i);
+      return store.PutUserName(i, NameOf(i)) == STORE_OK &&
+             store.PutUserPhoto(i, photo.data(), photo.size()) == STORE_OK;
+    }
+    case WriteKind::Device:
+      return !store.PutDevice(DeviceOf(i), MakeDevice(DeviceOf(i), NameOf(i)));
+  }
+  return false;
+}
+
+// Device records are overwritten: the last acknowledged one, or a later one
+// that was under way at the kill, must be there.
+std::string CheckWrite(CRecordStore& store, uint32_t i, const std::map<uint8_t, uint32_t>& lastDeviceWrite) {
+  switch (KindOf(i)) {
+    case WriteKind::UserName: {
+      UserRecord user;
+      if (store.GetUser(i, user) != STORE_OK || NameFieldText(user.name) != NameOf(i)) return "user name";
+      return {};
+    }
+    case WriteKind::Template: {
+      FingerTemplate read;
+      if (store.GetTemplate(DeviceOf(i), i, 0, read) != STORE_OK) return "template record";
+      FingerTemplate expected = PatternTemplate(static_cast<uint8_t>(i));
+      return std::memcmp(read.bytes, expected.bytes, sizeof read.bytes) == 0 ? "" : "template bytes";
+    }
+    case WriteKind::Photo: {
+      uint8_t* photo = nullptr;
+      uint32_t length = 0;
+      uint8_t result = store.GetUserPhoto(i, photo, length);
+      if (result != STORE_OK) return "photo record, result " + std::to_string(result);
+      ByteString read(photo, photo + length);
+      delete[] photo;
+      return read == PhotoOf(i) ? "" : "photo bytes";
+    }
+    case WriteKind::Device: {
+      if (lastDeviceWrite.at(DeviceOf(i)) != i) return {};
+      DeviceRecord record;
+      if (store.GetDevice(DeviceOf(i), &record) != STORE_OK) return "device record";
+      uint32_t stored = static_cast<uint32_t>(std::stoul(ToUtf8(NameFieldText(record.name)).substr(1)));
+      return stored >= i ? "" : "device record is older than acknowledged";
+    }
+  }
+  return "?";
+}
+
+// Runs in the child: writes from number `first` on, reporting each
+// acknowledged write on the pipe, until it is killed.
+[[noreturn]] void WriteUntilKilled(const std::string& dir, uint32_t first, int reportFd) {
+  SetDebugSink([](std::string_view) {});
+  CRecordStore store;
+  if (store.Open(FromUtf8(dir)) != 0) _exit(2);
+  for (uint32_t i = first; i < first + 100000; ++i) {
+    if (!PerformWrite(store, i)) _exit(3);
+    if (write(reportFd, &i, sizeof i) != sizeof i) _exit(4);
+  }
+  _exit(0);
+}
+
+TEST(CrashRecovery, EveryAcknowledgedWriteSurvivesKills) {
+  // Page cache on tmpfs survives a killed process just as a disk's does, and
+  // keeps the test quick.
+  const std::string dir = MakeTempDirectory(std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp");
+  std::vector<std::string> traces;
+  DebugSink previous = SetDebugSink([&](std::string_view line) { traces.emplace_back(line); });
+  std::mt19937 random(20261212);
+  std::vector<uint32_t> acknowledged;
+  std::map<uint8_t, uint32_t> lastDeviceWrite;
+  uint32_t next = 1;
+  int kills = 0;
+
+  while (kills < 200) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(fds[0]);
+      WriteUntilKilled(dir, next, fds[1]);
+    }
+    close(fds[1]);
+    // Kill after a random number of acknowledgements: anywhere in Open, in a
+    // write or in its sync.
+    const int wanted = std::uniform_int_distribution<int>(0, 24)(random);
+    auto take = [&](uint32_t i) {
+      acknowledged.push_back(i);
+      if (KindOf(i) == WriteKind::Device) lastDeviceWrite[DeviceOf(i)] = i;
+      next = i + 1;
+    };
+    uint32_t i;
+    for (int got = 0; got < wanted && read(fds[0], &i, sizeof i) == sizeof i; ++got) take(i);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself, code " << WEXITSTATUS(status);
+    while (read(fds[0], &i, sizeof i) == sizeof i) take(i);  // acknowledged just before the kill
+    close(fds[0]);
+    ++next;  // a write under way may have landed: never reuse its number
+    ++kills;
+
+    CRecordStore store;
+    ASSERT_EQ(store.Open(FromUtf8(dir)), 0) << "after kill " << kills;
+    for (uint32_t written : acknowledged) {
+      std::string fault = CheckWrite(store, written, lastDeviceWrite);
+      ASSERT_EQ(fault, "") << "write " << written << " lost after kill " << kills << "\n"
+                           << ::testing::PrintToString(traces);
+    }
+    store.Close();
+    int verifyStatus = -1;
+    std::string report = RunCommand("cd '" + dir + "' && db5.3_verify -q Emp.db DeviceInfo.db EnrollData.db 2>&1",
+                                    &verifyStatus);
+    ASSERT_EQ(verifyStatus, 0) << report << " after kill " << kills;
+  }
+  SetDebugSink(previous);
+  size_t recoveries = 0;
+  for (const std::string& line : traces) recoveries += line.rfind("Record store: rebuilt", 0) == 0;
+  std::printf("[ crash    ] %d kills, %zu acknowledged writes checked, %zu files rebuilt\n", kills,
+              acknowledged.size(), recoveries);
+  std::filesystem::remove_all(dir);
+}
+
+class DamagedFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dir = MakeTempDirectory(); }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  // Enough records for a tree of several levels, with photos on overflow pages.
+  void Fill() {
+    CRecordStore store;
+    ASSERT_EQ(store.Open(FromUtf8(dir)), 0);
+    for (uint32_t user = 1; user <= 400; ++user) {
+      ASSERT_EQ(store.AddEnrollUser(static_cast<uint8_t>(user % 3 + 1), user), STORE_OK);
+      ASSERT_EQ(store.AddTemplate(static_cast<uint8_t>(user % 3 + 1), user, 1, 0, PatternTemplate(static_cast<uint8_t>(user))),
+                STORE_OK);
+      ASSERT_EQ(store.PutUserName(user, NameOf(user)), STORE_OK);
+      if (user % 10 == 0) {
+        ByteString photo = PhotoOf(user);
+        ASSERT_EQ(store.PutUserPhoto(user, photo.data(), photo.size()), STORE_OK);
+      }
+    }
+  }
+
+  // Overwrites one whole page of the file with garbage.
+  void DamagePage(const char* file, uint32_t page) {
+    std::fstream f(dir + file, std::ios::in | std::ios::out | std::ios::binary);
+    uint32_t pageSize = 0;
+    f.seekg(20);  // page size field of the meta page
+    f.read(reinterpret_cast<char*>(&pageSize), 4);
+    ASSERT_GE(pageSize, 512u);
+    f.seekp(static_cast<std::streamoff>(page) * pageSize);
+    std::string garbage(pageSize, '\xA5');
+    f.write(garbage.data(), garbage.size());
+  }
+
+  void LeaveUncleanEndNote() { std::ofstream(dir + "RecordStore.open").put('x'); }
+
+  void ExpectAllRecords(CRecordStore& store) {
+    for (uint32_t user = 1; user <= 400; ++user) {
+      SCOPED_TRACE(user);
+      FingerTemplate read;
+      ASSERT_EQ(store.GetTemplate(static_cast<uint8_t>(user % 3 + 1), user, 1, read), STORE_OK);
+      ASSERT_EQ(read.bytes[100], PatternTemplate(static_cast<uint8_t>(user)).bytes[100]);
+      UserRecord header;
+      ASSERT_EQ(store.GetUser(user, header), STORE_OK);
+      ASSERT_EQ(NameFieldText(header.name), NameOf(user));
+      ASSERT_EQ(header.photoLength, user % 10 == 0 ? PhotoOf(user).size() : 0u);
+    }
+  }
+
+  std::string dir;
+};
+
+TEST_F(DamagedFileTest, UncleanEndWithADamagedRootPageIsRepairedFromItsRecords) {
+  Fill();
+  DamagePage("EnrollData.db", 1);  // the tree's root: every leaf below it is intact
+  DamagePage("Emp.db", 1);
+  ASSERT_FALSE(VerifyFile(dir + "EnrollData.db"));
+  LeaveUncleanEndNote();
+
+  std::vector<std::string> traces;
+  DebugSink previous = SetDebugSink([&](std::string_view line) { traces.emplace_back(line); });
+  CRecordStore store;
+  ASSERT_EQ(store.Open(FromUtf8(dir)), 0);
+  SetDebugSink(previous);
+
+  ExpectAllRecords(store);
+  ASSERT_EQ(traces.size(), 2u);
+  EXPECT_EQ(traces[0].rfind("Record store: rebuilt Emp.db from 400 salvaged records, damaged file kept as Emp.db.damaged-", 0), 0u)
+      << traces[0];
+  EXPECT_EQ(traces[1].rfind("Record store: rebuilt EnrollData.db from 400 salvaged records", 0), 0u) << traces[1];
+
+  size_t kept = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    kept += entry.path().filename().string().find(".damaged-") != std::string::npos;
+  EXPECT_EQ(kept, 2u) << "the damaged originals stay beside the rebuilt files";
+  store.Close();
+  for (const char* name : FILE_NAMES) EXPECT_TRUE(VerifyFile(dir + name)) << name;
+}
+
+TEST_F(DamagedFileTest, CleanEndSkipsTheCheckAndSoundFilesAreLeftAlone) {
+  Fill();
+  LeaveUncleanEndNote();
+  std::vector<std::string> traces;
+  DebugSink previous = SetDebugSink([&](std::string_view line) { traces.emplace_back(line); });
+  CRecordStore store;
+  ASSERT_EQ(store.Open(FromUtf8(dir)), 0);
+  SetDebugSink(previous);
+  EXPECT_TRUE(traces.empty()) << "sound files are not rebuilt";
+  ExpectAllRecords(store);
+}
+
+}  // namespace
