@@ -58,7 +58,7 @@ class RawLine {
     PacketBuffer b;
     InitPacket(b, code, id, true);
     b.SetU16(OFFSET_LENGTH, static_cast<uint16_t>(params.size()));
-    std::memcpy(b.bytes + OFFSET_PARAMS, params.data(), params.size());
+    if (!params.empty()) std::memcpy(b.bytes + OFFSET_PARAMS, params.data(), params.size());
     SetChecksum(b, true);
     Write(b.bytes, COMMAND_PACKET_SIZE);
     return Receive(COMMAND_PACKET_SIZE, quietMs);
@@ -69,7 +69,7 @@ class RawLine {
     PacketBuffer b;
     InitPacket(b, code, id, false);
     b.SetU16(OFFSET_LENGTH, static_cast<uint16_t>(data.size()));
-    std::memcpy(b.bytes + OFFSET_PARAMS, data.data(), data.size());
+    if (!data.empty()) std::memcpy(b.bytes + OFFSET_PARAMS, data.data(), data.size());
     SetChecksum(b, false);
     Write(b.bytes, data.size() + 10);
     return ReceiveData();
@@ -78,11 +78,11 @@ class RawLine {
   PacketBuffer ReceiveData() {
     PacketBuffer b;
     auto header = Read(PACKET_HEADER_SIZE);
-    std::memcpy(b.bytes, header.data(), header.size());
+    if (!header.empty()) std::memcpy(b.bytes, header.data(), header.size());
     size_t n = b.U16(OFFSET_LENGTH);
     if (header.size() == PACKET_HEADER_SIZE && n <= MAX_DATA_LENGTH) {
       auto rest = Read(n + 2);
-      std::memcpy(b.bytes + PACKET_HEADER_SIZE, rest.data(), rest.size());
+      if (!rest.empty()) std::memcpy(b.bytes + PACKET_HEADER_SIZE, rest.data(), rest.size());
     }
     return b;
   }
@@ -90,7 +90,7 @@ class RawLine {
   PacketBuffer Receive(size_t length, int quietMs = 1000) {
     PacketBuffer b;
     auto got = Read(length, quietMs);
-    std::memcpy(b.bytes, got.data(), got.size());
+    if (!got.empty()) std::memcpy(b.bytes, got.data(), got.size());
     received = got.size();
     return b;
   }
@@ -311,11 +311,11 @@ class ReaderSimModel : public ::testing::Test {
     PacketBuffer b;
     InitPacket(b, code, reader.Id(), true);
     b.SetU16(OFFSET_LENGTH, static_cast<uint16_t>(params.size()));
-    std::memcpy(b.bytes + OFFSET_PARAMS, params.data(), params.size());
+    if (!params.empty()) std::memcpy(b.bytes + OFFSET_PARAMS, params.data(), params.size());
     SetChecksum(b, true);
     SimAnswer answer = reader.OnCommandPacket(b.bytes);
     PacketBuffer r;
-    std::memcpy(r.bytes, answer.reply.data(), answer.reply.size());
+    if (!answer.reply.empty()) std::memcpy(r.bytes, answer.reply.data(), answer.reply.size());
     EXPECT_TRUE(IsReply(r, code));
     lastData = answer.data;
     return r;
