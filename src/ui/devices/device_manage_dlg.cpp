@@ -1,0 +1,183 @@
+// Device Manage: opening, the device list, Add, Delete and closing.
+#include "ui/devices/device_manage_dlg.h"
+
+#include "platform/resource_strings.h"
+#include "ui/devices/device_texts.h"
+#include "ui/devices/form_numbers.h"
+#include "ui/window_messages.h"
+
+namespace {
+constexpr int DEVICE_LIST_COLUMN_WIDTH = 116;
+}  // namespace
+
+CDeviceManageDlg::CDeviceManageDlg(CRecordStore& storeRef, CCommunication& connectionRef)
+    : store(storeRef), connection(connectionRef) {
+  ConnectMailbox();
+}
+
+CDeviceManageDlg::~CDeviceManageDlg() {
+  mailbox->Disconnect();
+  worker.Join();
+}
+
+void CDeviceManageDlg::ConnectMailbox() {
+  mailbox->Connect([this](uint32_t message, intptr_t wParam, intptr_t lParam) {
+    PostMessage(message, wParam, lParam);
+  });
+}
+
+void CDeviceManageDlg::OnInitDialog() {
+  texts.caption = LoadResString(IDS_DEVICE_MANAGE_CAPTION);
+  texts.deviceListGroup = LoadResString(IDS_DEVICE_LIST_GROUP);
+  texts.communicationGroup = TEXT_COMMUNICATION_GROUP;
+  texts.operationGroup = TEXT_OPERATION_GROUP;
+  texts.informationGroup = TEXT_INFORMATION_GROUP;
+  texts.deviceName = LoadResString(IDS_DEVICE_NAME_LABEL);
+  texts.deviceId = LoadResString(IDS_DEVICE_ID_LABEL);
+  texts.communicationMode = TEXT_COMMUNICATION_MODE;
+  texts.comPort = TEXT_COM_PORT;
+  texts.baudRate = TEXT_BAUD_RATE;
+  texts.newBaudRate = TEXT_NEW_BAUD_RATE;
+  texts.password = LoadResString(IDS_PASSWORD_LABEL_TEXT);
+  texts.confirmPassword = LoadResString(IDS_CONFIRM_PASSWORD_LABEL);
+  texts.wiegandMode = TEXT_WIEGAND_MODE;
+  texts.identifyMode = TEXT_IDENTIFY_MODE;
+  texts.fpTimeOut = TEXT_FP_TIME_OUT;
+  texts.standbyTime = TEXT_STANDBY_TIME;
+  texts.lockDelay = TEXT_LOCK_DELAY;
+  texts.alarmTime = TEXT_ALARM_TIME;
+  texts.indicator = TEXT_INDICATOR;
+  texts.securityLevel = TEXT_SECURITY_LEVEL;
+  texts.second = TEXT_SECOND;
+  texts.userCount = TEXT_USER_COUNT;
+  texts.fpCount = TEXT_FP_COUNT;
+  texts.cardCount = TEXT_CARD_COUNT;
+  texts.firmware = TEXT_FIRMWARE;
+  texts.add = TEXT_ADD;
+  texts.remove = LoadResString(IDS_DELETE_BUTTON);
+  texts.setInformation = TEXT_SET_INFORMATION;
+  texts.getInformation = TEXT_GET_INFORMATION;
+  texts.deviceInit = TEXT_DEVICE_INIT;
+  texts.close = LoadResString(IDS_CLOSE_BUTTON);
+  texts.autoBrightness = TEXT_AUTO_BRIGHTNESS;
+  texts.enterIsp = TEXT_ENTER_ISP;
+
+  // An entry's index is its code, so the lists keep this order.
+  linkModes = {u"RS232/RS485", u"USB"};
+  comPorts.clear();
+  for (int port = 1; port <= COM_PORT_COUNT; ++port) comPorts.push_back(u"COM" + DecimalText(port));
+  baudRates.clear();
+  for (uint32_t rate : BAUD_RATES) baudRates.push_back(DecimalText(rate));
+  wiegandModes = {TEXT_WIEGAND26, TEXT_WIEGAND34};
+  identifyModes = {TEXT_CARD_OR_FP, TEXT_CARD_AND_FP};
+  indicators = {TEXT_OFF, TEXT_ON};
+  securityLevel = SECURITY_LEVEL_MIN;
+  alarmTime = 0;
+  alarmTimeText = u"0";
+
+  while (deviceList.GetColumnCount() > 0) deviceList.DeleteColumn(0);
+  deviceList.InsertColumn(0, texts.deviceName, REPORT_ALIGN_CENTER, DEVICE_LIST_COLUMN_WIDTH);
+  deviceList.SetExtendedStyle({.gridLines = true, .checkBoxes = false});
+  deviceList.SetSingleSelection(true);
+  FillDeviceList();
+}
+
+void CDeviceManageDlg::OnMessage(uint32_t message, intptr_t wParam, intptr_t lParam) {
+  switch (message) {
+    case WM_USER_WORK_DONE:
+      OnWorkDone(static_cast<int>(wParam), static_cast<int>(lParam));
+      break;
+    case WM_USER_DATA_TO_CONTROLS:
+      DataToControls();
+      break;
+    case WM_USER_CONTROLS_TO_DATA:
+      ControlsToData();
+      break;
+    case WM_USER_ENABLE_CONTROLS:
+      EnableControls(true);
+      break;
+    case WM_USER_DISABLE_CONTROLS:
+      EnableControls(false);
+      break;
+    default:
+      break;
+  }
+}
+
+void CDeviceManageDlg::OnCancel() {
+  // A running operation's result is dropped: nobody is left to show it.
+  if (workerRunning) mailbox->Disconnect();
+  EndDialog(IDCANCEL_RESULT);
+}
+
+void CDeviceManageDlg::OnDestroy() { mailbox->Disconnect(); }
+
+void CDeviceManageDlg::FillDeviceList() {
+  deviceList.DeleteAllItems();
+  DeviceRecord entry;
+  int row = 0;
+  for (bool more = store.FirstDevice(entry); more; more = store.NextDevice(entry))
+    deviceList.InsertItem(row++, std::u16string(NameFieldText(entry.name)));
+}
+
+int CDeviceManageDlg::SelectedDeviceId() {
+  std::vector<int> selected = deviceList.GetSelectedRows();
+  if (deviceList.GetItemCount() == 0 || selected.empty()) return -1;
+  uint8_t id = 0;
+  if (store.FindDeviceByName(deviceList.GetItemText(selected.front(), 0), id) != STORE_OK) return -1;
+  return id;
+}
+
+void CDeviceManageDlg::OnSelectionChanged() {
+  int id = SelectedDeviceId();
+  DeviceRecord selected;
+  if (id != -1 && store.GetDevice(static_cast<uint8_t>(id), &selected) == STORE_OK) RecordToForm(selected);
+}
+
+void CDeviceManageDlg::EnableControls(bool enable) {
+  controlsEnabled = enable;
+  DataToControls();
+}
+
+void CDeviceManageDlg::OnAdd() {
+  if (!ReadForm()) return;
+  if (deviceList.GetItemCount() >= MAX_DEVICES) {
+    MessageBox(TEXT_DEVICES_FULL);
+    return;
+  }
+  if (!CheckForm() || !NewBaudRateChosen()) return;
+  if (deviceName.empty()) {
+    MessageBox(TEXT_INPUT_DEVICE_NAME);
+    return;
+  }
+  if (!NameFits()) return;
+  DeviceRecord added{};
+  FormToRecord(added);
+  if (store.DeviceExists(added.deviceId)) {
+    MessageBox(TEXT_DEVICE_ID_EXISTS);
+    return;
+  }
+  if (store.DeviceNameExists(NameFieldText(added.name))) {
+    MessageBox(TEXT_DEVICE_NAME_EXISTS);
+    return;
+  }
+  if (store.PutDevice(added.deviceId, added)) {
+    MessageBox(TEXT_REGISTERING_FAILED);
+    return;
+  }
+  FillDeviceList();
+}
+
+void CDeviceManageDlg::OnDelete() {
+  std::vector<int> selected = deviceList.GetSelectedRows();
+  if (selected.empty()) {
+    MessageBox(TEXT_SELECT_DEVICE_TO_DELETE);
+    return;
+  }
+  if (!AskYesNo(TEXT_REALLY_DELETE)) return;
+  uint8_t id = 0;
+  if (store.FindDeviceByName(deviceList.GetItemText(selected.front(), 0), id) != STORE_OK) return;
+  store.DeleteDevice(id);
+  store.DeleteDeviceEnrolls(id);
+  FillDeviceList();
+}

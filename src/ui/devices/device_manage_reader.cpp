@@ -1,0 +1,220 @@
+// Device Manage: the operations that talk to a reader. The dialog's thread
+// checks, asks and opens the link; one worker runs the reader commands; the
+// dialog's thread stores and shows the outcome in OnWorkDone.
+#include <algorithm>
+#include <cstring>
+
+#include "link/device_connect.h"
+#include "platform/resource_strings.h"
+#include "platform/text_codec.h"
+#include "protocol/result_text.h"
+#include "ui/devices/device_manage_dlg.h"
+#include "ui/devices/device_texts.h"
+#include "ui/window_messages.h"
+
+bool CDeviceManageDlg::ConnectByForm() {
+  if (!ReadForm()) return false;
+  if (linkMode < 0) {
+    MessageBox(TEXT_SELECT_CONNECTION_MODE);
+    return false;
+  }
+  if (linkMode == LINK_SERIAL) {
+    if (comPort < 0) {
+      MessageBox(TEXT_SELECT_COM_PORT);
+      return false;
+    }
+    if (baudRate < 0) {
+      MessageBox(TEXT_SELECT_BAUD_RATE);
+      return false;
+    }
+    // Yes means the operator goes back to check the wiring.
+    if (AskYesNo(TEXT_ONE_DEVICE_ONLY)) return false;
+  }
+  const bool serial = linkMode == LINK_SERIAL;
+  int result = connection.OpenLink(linkMode, serial ? comPort : 0, serial ? baudRate : 0, 0, false);
+  if (result != LINK_OPEN) {
+    MessageBox(GetConnectText(result));
+    return false;
+  }
+  if (connection.TestConnection() != RESULT_OK) {
+    MessageBox(LoadResString(IDS_CHECK_CONNECTION));
+    return false;
+  }
+  return true;
+}
+
+int CDeviceManageDlg::ConnectRegistered(uint8_t id) {
+  if (!ReadForm()) return LINK_UNUSABLE;
+  DeviceRecord registered;
+  if (store.GetDevice(id, &registered) != STORE_OK) return LINK_UNUSABLE;
+  // The form's link fields, not the record's: the operator may be trying
+  // another port or rate.
+  const bool serial = linkMode == LINK_SERIAL;
+  int result =
+      connection.OpenLink(linkMode, serial ? comPort : 0, serial ? baudRate : 0, registered.deviceId, false);
+  if (result != LINK_OPEN) {
+    MessageBox(GetConnectText(result));
+    return result;
+  }
+  uint8_t devicePassword[DEVICE_PASSWORD_SIZE];
+  std::memcpy(devicePassword, registered.password, sizeof devicePassword);
+  return connection.CheckDevice(registered.deviceId, devicePassword, true, false) ? LINK_OPEN : LINK_UNUSABLE;
+}
+
+void CDeviceManageDlg::StartWorker(int operation) {
+  auto next = std::make_shared<DeviceJob>();
+  next->operation = operation;
+  next->record = record;
+  if (operation == OP_READ_UNREGISTERED) {
+    std::string ansi = ToAnsi(password);
+    std::memcpy(next->password, ansi.data(), std::min(ansi.size(), sizeof next->password));
+  }
+  job = next;
+  std::shared_ptr<DeviceWorkerMailbox> box = mailbox;
+  CCommunication& reader = connection;
+  bool started = worker.Start([next, box, &reader] {
+    int result = RunDeviceOperation(reader, *next);
+    box->Post(WM_USER_WORK_DONE, next->operation, result);
+  });
+  if (!started) {
+    MessageBox(TEXT_THREAD_FAILED);
+    return;
+  }
+  workerRunning = true;
+  EnableControls(false);
+}
+
+void CDeviceManageDlg::OnWorkDone(int operation, int result) {
+  if (!workerRunning || !job) return;
+  workerRunning = false;
+  worker.Join();  // it has posted its last message and is ending
+  record = job->record;
+  EnableControls(true);
+  if (result != RESULT_OK) {
+    MessageBox(GetResultText(result));
+    return;
+  }
+  switch (operation) {
+    case OP_SET_INFO:
+      record.linkMode = static_cast<uint8_t>(linkMode);
+      record.comPort = static_cast<uint8_t>(comPort + 1);
+      store.UpdateDevice(static_cast<uint8_t>(currentDeviceId), record);
+      if (record.deviceId != currentDeviceId)
+        store.ChangeEnrollDevice(static_cast<uint8_t>(currentDeviceId), record.deviceId);
+      FillDeviceList();
+      RecordToForm(record);
+      MessageBox(TEXT_SET_INFO_DONE);
+      break;
+    case OP_GET_INFO: {
+      record.linkMode = static_cast<uint8_t>(linkMode);
+      record.comPort = static_cast<uint8_t>(comPort + 1);
+      const uint8_t reportedId = record.deviceId;
+      const bool moved = reportedId != currentDeviceId;
+      if (reportedId != 0) {
+        // Moving onto another registered device's id would overwrite it.
+        if (moved && store.DeviceExists(reportedId)) {
+          MessageBox(TEXT_DEVICE_ID_EXISTS);
+          return;
+        }
+        store.UpdateDevice(static_cast<uint8_t>(currentDeviceId), record);
+        if (moved) {
+          store.ChangeEnrollDevice(static_cast<uint8_t>(currentDeviceId), reportedId);
+          FillDeviceList();
+        }
+      }
+      RecordToForm(record);
+      MessageBox(TEXT_GET_INFO_DONE);
+      break;
+    }
+    case OP_READ_UNREGISTERED:
+      ReadBackToForm(record);
+      MessageBox(TEXT_GET_INFO_DONE);
+      break;
+    case OP_INIT_DEVICE:
+      MessageBox(TEXT_INIT_DONE);
+      break;
+    case OP_ENTER_ISP:
+      MessageBox(TEXT_ISP_DONE);
+      break;
+    default:  // OP_ADJUST_BRIGHTNESS says nothing
+      break;
+  }
+}
+
+void CDeviceManageDlg::OnSetInformation() {
+  if (!CheckForm()) return;
+  currentDeviceId = SelectedDeviceId();
+  if (currentDeviceId == -1) {
+    MessageBox(LoadResString(IDS_SELECT_DEVICE));
+    return;
+  }
+  if (!NewBaudRateChosen() || !NameFits()) return;
+  const uint8_t id = static_cast<uint8_t>(currentDeviceId);
+  DeviceRecord stored{};
+  store.GetDevice(id, &stored);
+  if (NameFieldText(stored.name) != deviceName && store.DeviceNameExists(deviceName)) {
+    MessageBox(TEXT_DEVICE_NAME_EXISTS);
+    return;
+  }
+  if (!AskYesNo(TEXT_REALLY_SET_INFO)) return;
+  // Bytes the form does not cover keep their stored values.
+  record = stored;
+  FormToRecord(record);
+  if (record.deviceId != id && store.DeviceExists(record.deviceId)) {
+    MessageBox(TEXT_DEVICE_ID_EXISTS);
+    return;
+  }
+  // The link uses the id and password the reader has now; the worker sends the new ones.
+  if (ConnectRegistered(id) == LINK_OPEN) StartWorker(OP_SET_INFO);
+}
+
+void CDeviceManageDlg::OnGetInformation() {
+  currentDeviceId = SelectedDeviceId();
+  if (currentDeviceId == -1) {
+    if (!ConnectByForm()) return;
+    record = DeviceRecord{};
+    StartWorker(OP_READ_UNREGISTERED);
+    return;
+  }
+  const uint8_t id = static_cast<uint8_t>(currentDeviceId);
+  if (ConnectRegistered(id) != LINK_OPEN) return;
+  // Read here rather than on the worker, so the store stays on this thread.
+  record = DeviceRecord{};
+  store.GetDevice(id, &record);
+  StartWorker(OP_GET_INFO);
+}
+
+void CDeviceManageDlg::OnDeviceInit() {
+  if (!AskYesNo(TEXT_REALLY_INIT)) return;
+  // The reader on the form's link, whatever row is selected.
+  if (ConnectByForm()) StartWorker(OP_INIT_DEVICE);
+}
+
+void CDeviceManageDlg::OnAutoBrightnessAdjust() {
+  currentDeviceId = SelectedDeviceId();
+  if (currentDeviceId == -1) {
+    MessageBox(LoadResString(IDS_SELECT_DEVICE));
+    return;
+  }
+  if (!AskYesNo(TEXT_REALLY_ADJUST)) return;
+  MessageBox(TEXT_SCREEN_SENSOR);
+  int result = ConnectDevice(connection, store, static_cast<uint8_t>(currentDeviceId), true, false, true);
+  if (result == LINK_OPEN)
+    StartWorker(OP_ADJUST_BRIGHTNESS);
+  else
+    MessageBox(GetConnectText(result));
+}
+
+void CDeviceManageDlg::OnEnterIspMode() {
+  currentDeviceId = SelectedDeviceId();
+  if (currentDeviceId == -1) {
+    MessageBox(LoadResString(IDS_SELECT_DEVICE));
+    return;
+  }
+  if (!AskYesNo(TEXT_REALLY_ISP)) return;
+  int result = ConnectRegistered(static_cast<uint8_t>(currentDeviceId));
+  if (result == LINK_OPEN)
+    StartWorker(OP_ENTER_ISP);
+  else
+    MessageBox(GetConnectText(result));
+}

@@ -1,0 +1,36 @@
+#include "ui/devices/input_dev_name_dlg.h"
+
+#include "platform/resource_strings.h"
+#include "ui/devices/device_texts.h"
+#include "ui/devices/form_numbers.h"
+
+CInputDevNameDlg::CInputDevNameDlg(CRecordStore& storeRef, int id, std::u16string& nameRef)
+    : store(storeRef), deviceId(id), newDeviceName(nameRef) {}
+
+void CInputDevNameDlg::OnInitDialog() {
+  caption = TEXT_DEVICE_NAME_CAPTION;
+  idLabel = TEXT_CONNECTED_DEVICE_ID;
+  prompt = TEXT_INPUT_DEVICE_NAME;
+  okText = LoadResString(IDS_OK_BUTTON);
+  cancelText = LoadResString(IDS_CANCEL_BUTTON);
+  deviceIdText = DecimalText(deviceId);
+}
+
+void CInputDevNameDlg::OnOK() {
+  ControlsToData();
+  if (name.empty()) {
+    MessageBox(TEXT_EMPTY_DEVICE_NAME);
+    return;
+  }
+  // A record holds 31 units; a longer name could never be registered.
+  if (name.size() >= RECORD_NAME_UNITS) {
+    MessageBox(TEXT_DEVICE_NAME_TOO_LONG);
+    return;
+  }
+  if (store.DeviceNameExists(name)) {
+    MessageBox(TEXT_DEVICE_NAME_EXISTS);
+    return;
+  }
+  newDeviceName = name;
+  EndDialog(IDOK_RESULT);
+}
