@@ -77,8 +77,12 @@ bool UsbReceiveDataPacket(IScsiTransport* handle, PacketBuffer& buffer, uint16_t
 
   size_t n = buffer.U16(OFFSET_LENGTH);
   if (n > MAX_DATA_LENGTH) return false;  // would not fit the buffer
-  uint32_t length = static_cast<uint32_t>(n + 2);
-  if (!ScsiDataIn(handle, CDB_DATA_BODY, buffer.bytes + PACKET_HEADER_SIZE, length, SCSI_TIMEOUT_DEFAULT)) {
+  uint32_t rest = static_cast<uint32_t>(n + 2);
+  uint32_t length = rest;
+  // Behind a body cut short the buffer still holds older bytes, which must
+  // not complete the packet.
+  if (!ScsiDataIn(handle, CDB_DATA_BODY, buffer.bytes + PACKET_HEADER_SIZE, length, SCSI_TIMEOUT_DEFAULT) ||
+      length != rest) {
     return false;
   }
   SleepMs(polling.intervalMs);
@@ -86,8 +90,9 @@ bool UsbReceiveDataPacket(IScsiTransport* handle, PacketBuffer& buffer, uint16_t
 }
 
 bool UsbReceiveImage(IScsiTransport* handle, uint8_t* destination) {
+  // The image has no frame of its own: only a whole one counts.
   uint32_t length = IMAGE_SIZE;
-  return ScsiDataIn(handle, CDB_IMAGE, destination, length, SCSI_TIMEOUT_DEFAULT);
+  return ScsiDataIn(handle, CDB_IMAGE, destination, length, SCSI_TIMEOUT_DEFAULT) && length == IMAGE_SIZE;
 }
 
 int UsbIdentify(IScsiTransport* handle, uint8_t (&record)[USB_IDENTIFY_RECORD_SIZE]) {
