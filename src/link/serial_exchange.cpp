@@ -2,14 +2,13 @@
 
 #include "platform/message_box.h"
 #include "platform/resource_strings.h"
+#include "protocol/reader_types.h"
 
 namespace {
 
-constexpr uint16_t CONNECTION_TEST_CODE = 0x251;
-
-constexpr uint32_t IDS_CHECK_CONNECTION = 273;  // "Please check connection with the device."
+constexpr uint32_t IDS_CHECK_CONNECTION = 273;     // "Please check connection with the device."
 constexpr uint32_t IDS_COMMUNICATION_ERROR = 274;  // caption "Communication Error"
-constexpr uint32_t IDS_SEND_FAILED = 275;  // "Fail in sending a command packet."
+constexpr uint32_t IDS_SEND_FAILED = 275;          // "Fail in sending a command packet."
 
 void WarnOperator(uint32_t textId) {
   ShowMessageBox(LoadResString(textId), LoadResString(IDS_COMMUNICATION_ERROR), MB_ICON_WARNING);
@@ -22,7 +21,7 @@ bool CSerialExchange::SendCommandPacket(uint16_t code) {
   port.Purge();
   if (port.Write(buffer.bytes, COMMAND_PACKET_SIZE, nullptr, nullptr, SERIAL_WRITE_TIMEOUT_MS) != SERIAL_OK)
     return false;
-  uint32_t timeout = code == CONNECTION_TEST_CODE ? SERIAL_CONNECTION_TEST_TIMEOUT_MS : SERIAL_REPLY_TIMEOUT_MS;
+  uint32_t timeout = code == CMD_TEST_CONNECTION ? SERIAL_CONNECTION_TEST_TIMEOUT_MS : SERIAL_REPLY_TIMEOUT_MS;
   uint32_t received = 0;
   if (port.Read(buffer.bytes, COMMAND_PACKET_SIZE, &received, nullptr, timeout) != SERIAL_OK) return false;
   // Behind a reply cut short the request is still in the buffer, and its
