@@ -53,14 +53,17 @@ void QtEditLogField::ReplaceSelection(const std::u16string& text) {
   if (cursor.atEnd()) edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum());
 }
 
-void QtEditLogField::ScrollToLine(int firstVisibleLine) { edit->verticalScrollBar()->setValue(firstVisibleLine); }
+void QtEditLogField::ScrollToLine(int firstVisibleLine) {
+  edit->verticalScrollBar()->setValue(firstVisibleLine);
+}
 
 void QtEditLogField::SetRepaint(bool on) { edit->setUpdatesEnabled(on); }
 
 // Called on worker threads: the queued call runs on this object's thread,
 // and never after this object is gone.
 void QtEditLogField::PostFlushNotification() {
-  QMetaObject::invokeMethod(this, [this] { log.OnNotification(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { log.OnNotification(); }, Qt::QueuedConnection);
 }
 
 void QtEditLogField::StartTimer(int ms) { timer.start(ms); }

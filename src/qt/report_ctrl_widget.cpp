@@ -3,7 +3,6 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
-
 #include <vector>
 
 #include "qt/qt_text.h"
@@ -52,7 +51,8 @@ QVariant QtReportItemModel::data(const QModelIndex& index, int role) const {
 QVariant QtReportItemModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || section < 0 || section >= list.GetColumnCount()) return QVariant();
   if (role == Qt::DisplayRole) return ToQString(list.GetColumn(section).heading);
-  if (role == Qt::TextAlignmentRole) return QVariant::fromValue(ToQtAlignment(list.GetColumn(section).alignment));
+  if (role == Qt::TextAlignmentRole)
+    return QVariant::fromValue(ToQtAlignment(list.GetColumn(section).alignment));
   return QVariant();
 }
 
@@ -94,7 +94,8 @@ QtReportCtrlWidget::QtReportCtrlWidget(CReportCtrl& reportList, QWidget* parent)
   horizontalHeader()->setSectionsClickable(true);
   horizontalHeader()->setHighlightSections(false);
 
-  connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) { list.OnHeaderClick(column); });
+  connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
+          [this](int column) { list.OnHeaderClick(column); });
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this](const QItemSelection& selected, const QItemSelection& deselected) {
             TakeSelection(selected, deselected);
@@ -131,7 +132,8 @@ void QtReportCtrlWidget::OnRowsReset() {
   syncing = true;
   itemModel->Reset();
   ApplyStyle();
-  for (int c = 0; c < columns; ++c) header->resizeSection(c, sameColumns ? widths[c] : list.GetColumn(c).width);
+  for (int c = 0; c < columns; ++c)
+    header->resizeSection(c, sameColumns ? widths[c] : list.GetColumn(c).width);
   shownColumnCount = columns;
 
   QItemSelection selection;
@@ -164,7 +166,8 @@ void QtReportCtrlWidget::ShowSelectionOf(int row) {
   if (row < 0 || row >= list.GetItemCount() || list.GetColumnCount() == 0) return;
   bool selected = list.IsSelected(row);
   if (selected == selectionModel()->isRowSelected(row)) return;
-  auto command = (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) | QItemSelectionModel::Rows;
+  auto command =
+      (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) | QItemSelectionModel::Rows;
   selectionModel()->select(itemModel->index(row, 0), command);
 }
 
@@ -182,7 +185,8 @@ void QtReportCtrlWidget::ShowSortIndicator() {
   QHeaderView* header = horizontalHeader();
   int column = list.GetSortedColumn();
   header->setSortIndicatorShown(column >= 0);
-  if (column >= 0) header->setSortIndicator(column, list.IsSortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+  if (column >= 0)
+    header->setSortIndicator(column, list.IsSortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 void QtReportCtrlWidget::TakeSelection(const QItemSelection& selected, const QItemSelection& deselected) {

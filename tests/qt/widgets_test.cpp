@@ -12,7 +12,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
-
 #include <functional>
 #include <thread>
 

@@ -191,24 +191,24 @@ TEST(ReportCompareTest, CellsCompareByKindOrAsTextWhenEitherSideDoesNotRead) {
       {REPORT_KIND_DECIMAL, u"-1.5", u"-2", 1},
       {REPORT_KIND_DECIMAL, u"1e2", u"99", 1},
       {REPORT_KIND_DECIMAL, u"9%", u"10%", -1},
-      {REPORT_KIND_DECIMAL, u"9%", u"10", -1},     // the sign is optional per cell
-      {REPORT_KIND_DECIMAL, u"9%%", u"10", 1},     // one sign only: text
-      {REPORT_KIND_DECIMAL, u"%9", u"10", -1},     // not at the end: text
-      {REPORT_KIND_DECIMAL, u"5", u"abc", -1},     // text
-      {REPORT_KIND_DECIMAL, u"10", u"9 ", -1},     // trailing space: text
-      {REPORT_KIND_DECIMAL, u"10", u"", 1},        // empty: text
-      {REPORT_KIND_DECIMAL, u"inf", u"9", 1},      // text, not infinity
-      {REPORT_KIND_DECIMAL, u"1,5", u"1.4", -1},   // no decimal comma: text
+      {REPORT_KIND_DECIMAL, u"9%", u"10", -1},    // "%" is optional per cell
+      {REPORT_KIND_DECIMAL, u"9%%", u"10", 1},    // one "%" only: text
+      {REPORT_KIND_DECIMAL, u"%9", u"10", -1},    // not at the end: text
+      {REPORT_KIND_DECIMAL, u"5", u"abc", -1},    // text
+      {REPORT_KIND_DECIMAL, u"10", u"9 ", -1},    // trailing space: text
+      {REPORT_KIND_DECIMAL, u"10", u"", 1},       // empty: text
+      {REPORT_KIND_DECIMAL, u"inf", u"9", 1},     // text, not infinity
+      {REPORT_KIND_DECIMAL, u"1,5", u"1.4", -1},  // no decimal comma: text
       {REPORT_KIND_HEX, u"0x10", u"0x9", 1},
       {REPORT_KIND_HEX, u"0xff", u"0xFE", 1},
       {REPORT_KIND_HEX, u"0x1FFFFFFFF", u"0x1", 1},  // too long saturates, still reads
-      {REPORT_KIND_HEX, u"0X10", u"0x9", -1},      // prefix must be "0x": text
-      {REPORT_KIND_HEX, u"0x", u"0x0", -1},        // no digits: text
-      {REPORT_KIND_HEX, u"0x1g", u"0x2", -1},      // text
-      {REPORT_KIND_HEX, u"16", u"0x9", 1},         // decimal text in a hex column: text
-      {REPORT_KIND_TEXT, u"B", u"a", -1},          // ordinal, case-sensitive
+      {REPORT_KIND_HEX, u"0X10", u"0x9", -1},        // prefix must be "0x": text
+      {REPORT_KIND_HEX, u"0x", u"0x0", -1},          // no digits: text
+      {REPORT_KIND_HEX, u"0x1g", u"0x2", -1},        // text
+      {REPORT_KIND_HEX, u"16", u"0x9", 1},           // decimal text in a hex column: text
+      {REPORT_KIND_TEXT, u"B", u"a", -1},            // ordinal, case-sensitive
       {REPORT_KIND_TEXT, u"\u00e9", u"f", 1},
-      {7, u"10", u"9", -1},                        // unknown kinds are text
+      {7, u"10", u"9", -1},  // unknown kinds are text
   };
   CDateTimeReader dates;
   for (const CompareCase& c : cases) {
@@ -225,8 +225,10 @@ class ScopedLocaleEnv {
     setenv("LC_ALL", value, 1);
   }
   ~ScopedLocaleEnv() {
-    if (previous) setenv("LC_ALL", previous->c_str(), 1);
-    else unsetenv("LC_ALL");
+    if (previous)
+      setenv("LC_ALL", previous->c_str(), 1);
+    else
+      unsetenv("LC_ALL");
   }
 
  private:

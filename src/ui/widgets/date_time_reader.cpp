@@ -11,8 +11,8 @@ namespace {
 // The locale's own forms first, so "03/04/25" means what the operator's
 // desktop means by it; then the ISO forms, which no locale misreads.
 const char* const kFormats[] = {
-    "%x %X", "%x %H:%M", "%x", "%c", "%X", "%H:%M",
-    "%Y-%m-%d %H:%M:%S", "%Y-%m-%dT%H:%M:%S", "%Y-%m-%d %H:%M", "%Y-%m-%d",
+    "%x %X",          "%x %H:%M", "%x", "%c", "%X", "%H:%M", "%Y-%m-%d %H:%M:%S", "%Y-%m-%dT%H:%M:%S",
+    "%Y-%m-%d %H:%M", "%Y-%m-%d",
 };
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
@@ -51,7 +51,8 @@ bool ReadWithFormat(const std::string& text, const char* format, int64_t& second
 
 CDateTimeReader::CDateTimeReader() {
   userLocale = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0));
-  if (userLocale == static_cast<locale_t>(0)) userLocale = newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(0));
+  if (userLocale == static_cast<locale_t>(0))
+    userLocale = newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(0));
 }
 
 CDateTimeReader::~CDateTimeReader() {

@@ -2,8 +2,9 @@
 // Reads a date and time as the operator writes them: the forms of the user's
 // time locale (LC_ALL / LC_TIME / LANG) and the ISO 8601 forms, so a column
 // filled in either way sorts by instant.
-#include <cstdint>
 #include <locale.h>
+
+#include <cstdint>
 #include <string_view>
 
 class CDateTimeReader {

@@ -67,8 +67,10 @@ bool CEditLog::Flush(bool force) {
       caretAtStart = std::abs(caret - start) < std::abs(caret - end);
     }
     InsertAtEnd(length, text);
-    if (caretAtStart) field->SetSelection(end, start);
-    else field->SetSelection(start, end);
+    if (caretAtStart)
+      field->SetSelection(end, start);
+    else
+      field->SetSelection(start, end);
     field->ScrollToLine(firstLine);
     field->SetRepaint(true);
   }

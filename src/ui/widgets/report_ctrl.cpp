@@ -30,7 +30,8 @@ void MergeSort(std::vector<int>& order, Less less) {
 }  // namespace
 
 void CReportCtrl::AddObserver(IReportCtrlObserver* observer) {
-  if (std::find(observers.begin(), observers.end(), observer) == observers.end()) observers.push_back(observer);
+  if (std::find(observers.begin(), observers.end(), observer) == observers.end())
+    observers.push_back(observer);
 }
 
 void CReportCtrl::RemoveObserver(IReportCtrlObserver* observer) {
@@ -51,8 +52,10 @@ bool CReportCtrl::DeleteColumn(int column) {
   if (!IsColumn(column)) return false;
   columns.erase(columns.begin() + column);
   for (ReportRow& row : rows) row.texts.erase(row.texts.begin() + column);
-  if (sortedColumn == column) sortedColumn = -1;
-  else if (sortedColumn > column) --sortedColumn;
+  if (sortedColumn == column)
+    sortedColumn = -1;
+  else if (sortedColumn > column)
+    --sortedColumn;
   NotifyReset();
   return true;
 }
@@ -155,7 +158,8 @@ std::vector<int> CReportCtrl::GetSelectedRows() const {
 }
 
 int CReportCtrl::GetSelectedCount() const {
-  return static_cast<int>(std::count_if(rows.begin(), rows.end(), [](const ReportRow& r) { return r.selected; }));
+  return static_cast<int>(
+      std::count_if(rows.begin(), rows.end(), [](const ReportRow& r) { return r.selected; }));
 }
 
 bool CReportCtrl::SetFocusedRow(int row) {
@@ -176,7 +180,8 @@ void CReportCtrl::Sort(int column, bool ascendingOrder) {
   CDateTimeReader dates;
   std::vector<ReportSortKey> keys;
   keys.reserve(rows.size());
-  for (const ReportRow& row : rows) keys.push_back(MakeSortKey(columns[column].kind, row.texts[column], dates));
+  for (const ReportRow& row : rows)
+    keys.push_back(MakeSortKey(columns[column].kind, row.texts[column], dates));
   std::vector<int> order(rows.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
   MergeSort(order, [&](int a, int b) {
