@@ -12,6 +12,8 @@
 #include <set>
 #include <vector>
 
+#include "platform/debug_output.h"
+
 namespace {
 
 // Journal layout: a header (magic, file size before the batch of writes),
@@ -246,5 +248,8 @@ bool RollBackPageJournal(const std::string& filePath, const std::string& journal
   ok = ok && ftruncate(fd, static_cast<off_t>(header.baseSize)) == 0 && fsync(fd) == 0;
   close(fd);
   if (ok) unlink(journalPath.c_str());
+  const std::string name = filePath.substr(filePath.rfind('/') + 1);
+  DebugOutputF("Record store: %s %zu page writes of %s that a sync left unfinished\r\n", ok ? "undid" : "could not undo",
+               ranges.size(), name.c_str());
   return ok;
 }

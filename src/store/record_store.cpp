@@ -61,8 +61,7 @@ int CRecordStore::Open(const std::u16string& dir) {
   // pages first, then check what an unclean end may have left.
   const bool unclean = UncleanEndNoted(path);
   for (const char* name : FILE_NAMES) {
-    if (!RollBackPageJournal(path + name, JournalPath(path + name)))
-      DebugOutputF("Record store: could not undo the interrupted writes of %s\r\n", name);
+    RollBackPageJournal(path + name, JournalPath(path + name));
     if (unclean) RepairIfDamaged(path, name);
   }
   NoteStoreOpen(path);

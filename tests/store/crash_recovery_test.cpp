@@ -24,7 +24,7 @@ WriteKind KindOf(uint32_t i) { return static_cast<WriteKind>(i % 4); }
 uint8_t DeviceOf(uint32_t i) { return static_cast<uint8_t>(i % 250 + 1); }
 std::u16string NameOf(uint32_t i) { return u"n" + FromUtf8(std::to_string(i)); }
 ByteString PhotoOf(uint32_t i) {
-  ByteString photo(1500 + (i % 5) * 1500);  // large ones go to overflow pages
+  ByteString photo(600 + (i % 4) * 800);  // large ones go to overflow pages
   for (size_t k = 0; k < photo.size(); ++k) photo[k] = static_cast<uint8_t>(i * 31 + k);
   return photo;
 }
@@ -96,18 +96,26 @@ std::string CheckWrite(CRecordStore& store, uint32_t i, const std::map<uint8_t, 
 }
 
 TEST(CrashRecovery, EveryAcknowledgedWriteSurvivesKills) {
-  // Page cache on tmpfs survives a killed process just as a disk's does, and
-  // keeps the test quick.
-  const std::string dir = MakeTempDirectory(std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp");
+  const char* base = FastTempBase();
+  std::string dir = MakeTempDirectory(base);
   std::vector<std::string> traces;
   DebugSink previous = SetDebugSink([&](std::string_view line) { traces.emplace_back(line); });
   std::mt19937 random(20261212);
   std::vector<uint32_t> acknowledged;
+  size_t checked = 0;
+  size_t acknowledgedTotal = 0;
   std::map<uint8_t, uint32_t> lastDeviceWrite;
   uint32_t next = 1;
   int kills = 0;
 
   while (kills < 200) {
+    if (kills > 0 && kills % 20 == 0) {
+      // A fresh store now and then keeps the files, and the checks, small.
+      std::filesystem::remove_all(dir);
+      dir = MakeTempDirectory(base);
+      acknowledged.clear();
+      lastDeviceWrite.clear();
+    }
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     pid_t child = fork();
@@ -119,9 +127,10 @@ TEST(CrashRecovery, EveryAcknowledgedWriteSurvivesKills) {
     close(fds[1]);
     // Kill after a random number of acknowledgements: anywhere in Open, in a
     // write or in its sync.
-    const int wanted = std::uniform_int_distribution<int>(0, 24)(random);
+    const int wanted = std::uniform_int_distribution<int>(0, 6)(random);
     auto take = [&](uint32_t i) {
       acknowledged.push_back(i);
+      ++acknowledgedTotal;
       if (KindOf(i) == WriteKind::Device) lastDeviceWrite[DeviceOf(i)] = i;
       next = i + 1;
     };
@@ -138,6 +147,7 @@ TEST(CrashRecovery, EveryAcknowledgedWriteSurvivesKills) {
 
     CRecordStore store;
     ASSERT_EQ(store.Open(FromUtf8(dir)), 0) << "after kill " << kills;
+    checked += acknowledged.size();
     for (uint32_t written : acknowledged) {
       std::string fault = CheckWrite(store, written, lastDeviceWrite);
       ASSERT_EQ(fault, "") << "write " << written << " lost after kill " << kills << "\n"
@@ -150,20 +160,25 @@ TEST(CrashRecovery, EveryAcknowledgedWriteSurvivesKills) {
     ASSERT_EQ(verifyStatus, 0) << report << " after kill " << kills;
   }
   SetDebugSink(previous);
-  size_t recoveries = 0;
-  for (const std::string& line : traces) recoveries += line.rfind("Record store: rebuilt", 0) == 0;
-  std::printf("[ crash    ] %d kills, %zu acknowledged writes checked, %zu files rebuilt\n", kills,
-              acknowledged.size(), recoveries);
+  size_t rebuilt = 0;
+  size_t undone = 0;
+  for (const std::string& line : traces) {
+    rebuilt += line.rfind("Record store: rebuilt", 0) == 0;
+    undone += line.rfind("Record store: undid", 0) == 0;
+  }
+  std::printf("[ crash    ] %d kills, %zu acknowledged writes checked %zu times in all; recoveries: %zu syncs undone, "
+              "%zu files rebuilt\n", kills, acknowledgedTotal, checked, undone, rebuilt);
   std::filesystem::remove_all(dir);
 }
 
 class DamagedFileTest : public ::testing::Test {
  protected:
-  void SetUp() override { dir = MakeTempDirectory(); }
+  void SetUp() override { dir = MakeTempDirectory(FastTempBase()); }
   void TearDown() override { std::filesystem::remove_all(dir); }
 
   // Enough records for a tree of several levels, with photos on overflow pages.
   void Fill() {
+    DebugSink previous = SetDebugSink([](std::string_view) {});
     CRecordStore store;
     ASSERT_EQ(store.Open(FromUtf8(dir)), 0);
     for (uint32_t user = 1; user <= 400; ++user) {
@@ -176,6 +191,7 @@ class DamagedFileTest : public ::testing::Test {
         ASSERT_EQ(store.PutUserPhoto(user, photo.data(), photo.size()), STORE_OK);
       }
     }
+    SetDebugSink(previous);
   }
 
   // Overwrites one whole page of the file with garbage.

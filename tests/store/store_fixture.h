@@ -16,7 +16,11 @@
 using ByteString = std::vector<uint8_t>;
 using DumpedRecord = std::pair<ByteString, ByteString>;  // key, value
 
-inline std::string MakeTempDirectory(const char* base = "/tmp") {
+// tmpfs where there is one: fsync costs nothing there, and a killed process
+// leaves its writes in the page cache just as on a disk.
+inline const char* FastTempBase() { return std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp"; }
+
+inline std::string MakeTempDirectory(const char* base = FastTempBase()) {
   std::string pattern = std::string(base) + "/veyra-store-XXXXXX";
   return std::string(mkdtemp(pattern.data())) + "/";
 }
