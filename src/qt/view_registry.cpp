@@ -1,5 +1,9 @@
 #include "qt/view_registry.h"
 
+#include "app/about_dlg.h"
+#include "app/veyra_control_dlg.h"
+#include "qt/about_view.h"
+#include "qt/main_window_view.h"
 #include "qt/preferences/password_dlg_view.h"
 #include "qt/preferences/setting_dlg_view.h"
 #include "qt/qt_dialog_view.h"
@@ -17,6 +21,8 @@ std::unique_ptr<QtDialogView> Try(CDialog& logic, QWidget* parent) {
 std::unique_ptr<QtDialogView> CreateDialogView(CDialog& logic, QWidget* parent) {
   using Factory = std::unique_ptr<QtDialogView> (*)(CDialog&, QWidget*);
   static const Factory factories[] = {
+      Try<CVeyraControlDlg, MainWindowView>,
+      Try<CAboutDlg, AboutView>,
       Try<CPasswordDlg, PasswordDlgView>,
       Try<CSettingDlg, SettingDlgView>,
   };

@@ -1,0 +1,16 @@
+#pragma once
+// The About box: product name, version and maker.
+#include <string>
+
+#include "ui/dialog.h"
+
+class CAboutDlg : public CDialog {
+ public:
+  void OnInitDialog() override;
+  void OnOK() { EndDialog(IDOK_RESULT); }
+
+  std::u16string caption;
+  std::u16string productLine;
+  std::u16string versionLine;
+  std::u16string makerLine;
+};

@@ -1,0 +1,62 @@
+#include "app/veyra_control_app.h"
+
+#include "app/about_dlg.h"
+#include "app/app_shell.h"
+#include "app/resource_module_loader.h"
+#include "app/veyra_control_dlg.h"
+#include "app/veyra_process.h"
+#include "platform/message_box.h"
+#include "platform/paths.h"
+#include "platform/resource_strings.h"
+#include "platform/text_codec.h"
+#include "ui/devices/device_manage_dlg.h"
+#include "ui/preferences/password_dlg.h"
+#include "ui/preferences/setting_dlg.h"
+
+namespace {
+constexpr uint32_t IDS_ALREADY_RUNNING = 278;
+}
+
+CVeyraControlApp::CVeyraControlApp(CVeyraProcess& processRef)
+    : loadResourceModule([](uint8_t language) { return LoadResourceModule(language); }),
+      process(processRef) {}
+
+bool CVeyraControlApp::InitInstance(IAppShell& shell) {
+  process.settings.Load(&process.settingsBlock);
+  if (!loadResourceModule(process.settingsBlock.language)) {
+    ending = Ending::NoLanguageModule;
+    return false;
+  }
+  if (!instanceLock.Acquire()) {
+    ShowMessageBox(LoadResString(IDS_ALREADY_RUNNING), u"Veyra Control", MB_ICON_WARNING);
+    ending = Ending::SecondInstance;
+    return false;
+  }
+  imagingToken = imaging.Start();
+
+  CPasswordDlg password(process.settings, process.settingsBlock);
+  if (shell.RunModal(password) != IDOK_RESULT) {
+    ending = Ending::PasswordRefused;
+    return false;
+  }
+
+  ManagementDialogs dialogs;
+  dialogs.setting = [this]() -> std::unique_ptr<CDialog> {
+    return std::make_unique<CSettingDlg>(process.settings, process.settingsBlock, loadResourceModule);
+  };
+  dialogs.deviceManage = [this]() -> std::unique_ptr<CDialog> {
+    return std::make_unique<CDeviceManageDlg>(process.store, process.connection);
+  };
+  dialogs.about = []() -> std::unique_ptr<CDialog> { return std::make_unique<CAboutDlg>(); };
+  std::u16string directory = recordDirectory.empty() ? FromUtf8(DataDirectory()) : recordDirectory;
+  CVeyraControlDlg mainWindow(process.store, process.connection, directory, std::move(dialogs));
+  shell.RunModal(mainWindow);
+  ending = Ending::MainWindowClosed;
+  return false;
+}
+
+int CVeyraControlApp::ExitInstance() {
+  imaging.Shutdown(imagingToken);
+  imagingToken = 0;
+  return 0;
+}

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "app/veyra_control_dlg.h"
+#include "link/communication.h"
+#include "platform/paths.h"
+#include "platform/text_codec.h"
+#include "qt/main_window_view.h"
+#include "qt/qt_text.h"
+#include "reader-sim/reader_sim.h"
+#include "store/record_store.h"
+#include "support/language.h"
+#include "support/recording_message_boxes.h"
+#include "support/temp_home.h"
+
+namespace {
+
+class MainWindowViewTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(UseEnglish());
+    ASSERT_EQ(store.Open(directory), 0);
+    DeviceRecord record{};
+    SetNameField(record.name, u"Front Gate");
+    record.comPort = 1;
+    record.baudRateCode = 5;
+    record.deviceId = 3;
+    std::memcpy(record.password, "1234", 4);
+    ASSERT_FALSE(store.PutDevice(3, record));
+    store.Close();
+    bus.AddReader({.id = 3, .password = "1234"});
+    ASSERT_TRUE(bus.Start());
+  }
+
+  ScopedTempHome home;
+  RecordingMessageBoxes boxes;
+  std::u16string directory = FromUtf8(DataDirectory());
+  PacketBuffer buffer{};
+  CSerial serial;
+  CCommunication connection{serial, buffer};
+  CRecordStore store;
+  PtyBus bus{"COM1"};
+  CVeyraControlDlg window{store, connection, directory, ManagementDialogs{}};
+};
+
+TEST_F(MainWindowViewTest, ShowsTheModuleTextsAndTheRegister) {
+  MainWindowView view(window, nullptr);
+  view.Open();
+  EXPECT_EQ(view.windowTitle(), QStringLiteral("Fingerprint Access Reader"));
+  QTableWidget* list = view.DeviceList();
+  ASSERT_EQ(list->columnCount(), 4);
+  EXPECT_EQ(list->horizontalHeaderItem(3)->text(), QStringLiteral("RS485 Link Statue"));
+  ASSERT_EQ(list->rowCount(), 1);
+  EXPECT_EQ(list->item(0, 0)->text(), QStringLiteral("0"));
+  EXPECT_EQ(list->item(0, 1)->text(), QStringLiteral("3"));
+  EXPECT_EQ(list->item(0, 2)->text(), QStringLiteral("Front Gate"));
+  EXPECT_EQ(view.ScanButton()->text(), QStringLiteral("Device Scan"));
+}
+
+TEST_F(MainWindowViewTest, ScanClickMarksTheReaderOnLine) {
+  MainWindowView view(window, nullptr);
+  view.Open();
+  view.ScanButton()->click();
+  EXPECT_EQ(view.ScanButton()->text(), QStringLiteral("Cancel"));
+  EXPECT_FALSE(view.DeviceManageButton()->isEnabled());
+  EXPECT_FALSE(view.SettingAction()->isEnabled());
+  // Each worker post wakes the loop; the deadline only guards against a hang.
+  QDeadlineTimer deadline(20000);
+  while (window.Scanning() && !deadline.hasExpired()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  EXPECT_EQ(view.DeviceList()->item(0, 3)->text(), QStringLiteral("On-line"));
+  EXPECT_EQ(view.ScanButton()->text(), QStringLiteral("Device Scan"));
+  EXPECT_TRUE(view.DeviceManageButton()->isEnabled());
+}
+
+}  // namespace
