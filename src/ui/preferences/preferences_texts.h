@@ -23,5 +23,5 @@ constexpr uint32_t IDS_LANGUAGE_SET = 225;
 constexpr uint32_t IDS_PASSWORD_LABEL = 260;
 constexpr uint32_t IDS_NOT_ON_CD_DRIVE = 346;
 
-// Not in the string tables: the tables predate the length check.
+// A fixed English text: the string tables have no id for it.
 constexpr char16_t PASSWORD_TOO_LONG_TEXT[] = u"The password is too long: at most 63 characters can be stored.";
