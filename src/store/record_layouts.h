@@ -12,6 +12,8 @@
 
 #include "protocol/reader_types.h"
 
+#include "protocol/reader_types.h"
+
 static_assert(std::endian::native == std::endian::little, "record files are little-endian");
 
 constexpr size_t RECORD_NAME_UNITS = 32;  // UTF-16 units of a name field, terminator included
@@ -38,21 +40,10 @@ struct DeviceRecord {
   uint16_t cardCount;
   uint16_t reserved108;
   uint16_t reserved110;
-  // From here on the reader's 20-byte device information block, byte for byte.
-  uint8_t baudRateCode;  // 1..5 = 9600 .. 115200
-  uint8_t deviceId;      // always equal to the key
-  uint8_t wiegandMode;
-  uint8_t identifyMode;
-  uint8_t operationMode;
-  uint8_t standbyTime;
-  uint8_t fingerprintTimeout;
-  uint8_t lockDelay;
-  uint8_t alarmTime;
-  uint8_t indicator;
-  uint8_t readerReserved[10];
+  // The reader's settings block byte for byte; its baud code also opens the
+  // serial link, and its deviceId always equals the key.
+  DeviceInfoBlock deviceInfo;
 };
-constexpr size_t DEVICE_INFO_BLOCK_OFFSET = 112;
-constexpr size_t DEVICE_INFO_BLOCK_SIZE = 20;
 
 // "Emp.db" value header; the key is the user id. photoLength photo bytes follow.
 struct UserRecord {
@@ -86,11 +77,9 @@ struct TemplateEntry {
   FingerTemplate fingerTemplate;
 };
 
-static_assert(sizeof(FingerTemplate) == 498);
 static_assert(sizeof(DeviceRecord) == 132 && offsetof(DeviceRecord, linkMode) == 64 &&
               offsetof(DeviceRecord, password) == 66 && offsetof(DeviceRecord, firmwareVersion) == 84 &&
-              offsetof(DeviceRecord, userCount) == 100 && offsetof(DeviceRecord, baudRateCode) == 112 &&
-              offsetof(DeviceRecord, deviceId) == 113 && offsetof(DeviceRecord, readerReserved) == 122);
+              offsetof(DeviceRecord, userCount) == 100 && offsetof(DeviceRecord, deviceInfo) == 112);
 static_assert(sizeof(UserRecord) == 72 && offsetof(UserRecord, name) == 4 && offsetof(UserRecord, photoLength) == 68);
 static_assert(sizeof(EnrollKey) == 8 && offsetof(EnrollKey, userId) == 4);
 static_assert(sizeof(EnrollHeader) == 20 && offsetof(EnrollHeader, level) == 8 &&

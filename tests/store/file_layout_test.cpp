@@ -34,7 +34,7 @@ TEST_F(FileLayoutTest, DeviceRecordBytes) {
   record.firmwareVersion = 0x01020304;
   record.userCount = 0x0102;
   record.cardCount = 0x0304;
-  record.indicator = 1;
+  record.deviceInfo.indicator = 1;
   ASSERT_FALSE(store.PutDevice(17, record));
 
   ByteString expected(132, 0);
