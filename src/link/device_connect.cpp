@@ -37,11 +37,12 @@ int ConnectDevice(CCommunication& connection, CRecordStore& store, uint8_t devId
   int baudIndex = 0;
   if (mode == LINK_SERIAL) {
     port = record.comPort - 1;
-    baudIndex = record.baudRateCode - 1;
+    baudIndex = record.deviceInfo.baudCode - 1;
   }
-  int opened = connection.OpenLink(mode, port, baudIndex, record.deviceId, showMessages);
+  int opened = connection.OpenLink(mode, port, baudIndex, record.deviceInfo.deviceId, showMessages);
   if (opened != LINK_OPEN) return opened;
 
   const uint8_t* password = reinterpret_cast<const uint8_t*>(record.password);
-  return connection.CheckDevice(record.deviceId, password, showMessages, checkId) ? LINK_OPEN : LINK_UNUSABLE;
+  bool checked = connection.CheckDevice(record.deviceInfo.deviceId, password, showMessages, checkId);
+  return checked ? LINK_OPEN : LINK_UNUSABLE;
 }

@@ -36,8 +36,8 @@ DeviceRecord Record(uint8_t id, uint8_t linkMode, uint8_t comPort, uint8_t baudC
   record.linkMode = linkMode;
   record.comPort = comPort;
   std::strncpy(record.password, password, sizeof record.password);
-  record.baudRateCode = baudCode;
-  record.deviceId = id;
+  record.deviceInfo.baudCode = baudCode;
+  record.deviceInfo.deviceId = id;
   return record;
 }
 
@@ -54,7 +54,7 @@ class Connect : public ::testing::Test {
     EXPECT_TRUE(buses.back()->Start());
     return reader;
   }
-  void Register(const DeviceRecord& record) { ASSERT_FALSE(store.PutDevice(record.deviceId, record)); }
+  void Register(const DeviceRecord& record) { ASSERT_FALSE(store.PutDevice(record.deviceInfo.deviceId, record)); }
   std::vector<std::u16string> Shown() { return boxes.Texts(); }
 
   ScopedTempHome home;

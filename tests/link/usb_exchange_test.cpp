@@ -3,8 +3,10 @@
 // search for the reader among the drives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 
 #include "link/usb_exchange.h"
 #include "protocol/reader_commands.h"
@@ -175,6 +177,45 @@ TEST_F(UsbLink, FailedTransfersFail) {
   std::vector<uint8_t> image(IMAGE_SIZE, 0xEE);
   EXPECT_EQ(commands.ReadImage(image.data()), RESULT_LINK_FAILURE);
   EXPECT_EQ(image, std::vector<uint8_t>(IMAGE_SIZE, 0xEE));
+}
+
+// A drive that hands out fixed blocks, for answers the simulated reader never
+// gives: a well-formed data packet too short for the payload asked for.
+class FixedAnswerDrive : public IScsiTransport {
+ public:
+  std::map<uint8_t, std::vector<uint8_t>> answers;  // by block opcode
+  bool Execute(const uint8_t (&cdb)[6], ScsiDirection direction, uint8_t* data, uint32_t& length,
+               uint32_t) override {
+    if (direction == ScsiDirection::Out) return true;
+    const std::vector<uint8_t>& answer = answers[cdb[1]];
+    length = std::min<uint32_t>(length, static_cast<uint32_t>(answer.size()));
+    std::memcpy(data, answer.data(), length);
+    return true;
+  }
+};
+
+TEST(UsbReadCommand, DataPacketTooShortForItsPayloadFails) {
+  PacketBuffer packet;
+  InitPacket(packet, 0x20C, 1, true);
+  packet.SetU16(OFFSET_MAGIC, MAGIC_REPLY);
+  SetChecksum(packet, true);
+  FixedAnswerDrive drive;
+  drive.answers[OP_REPLY].assign(packet.bytes, packet.bytes + COMMAND_PACKET_SIZE);
+
+  InitPacket(packet, 0x20C, 1, false);
+  packet.SetU16(OFFSET_MAGIC, MAGIC_DATA_IN);
+  packet.SetU16(OFFSET_LENGTH, 4);  // result and error only: no device information block
+  SetChecksum(packet, false);
+  drive.answers[OP_DATA_HEADER].assign(packet.bytes, packet.bytes + PACKET_HEADER_SIZE);
+  drive.answers[OP_DATA_BODY].assign(packet.bytes + PACKET_HEADER_SIZE, packet.bytes + PACKET_HEADER_SIZE + 6);
+
+  PacketBuffer buffer;
+  UsbCommands commands(drive, buffer, UsbPolling{5, 0});
+  DeviceInfoBlock block;
+  std::memset(&block, 0xEE, sizeof block);
+  EXPECT_EQ(commands.GetDeviceInfo(&block), RESULT_LINK_FAILURE);
+  EXPECT_EQ(block.baudCode, 0xEE);
+  EXPECT_EQ(block.reserved[9], 0xEE);
 }
 
 TEST(UsbIdentify, ReportsStatusAndFailures) {
