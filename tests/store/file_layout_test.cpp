@@ -34,7 +34,10 @@ TEST_F(FileLayoutTest, DeviceRecordBytes) {
   record.firmwareVersion = 0x01020304;
   record.userCount = 0x0102;
   record.cardCount = 0x0304;
-  record.deviceInfo.indicator = 1;
+  DeviceInfoBlock block = InfoBlockOf(record);
+  block.indicator = 1;
+  block.reserved[9] = 0xEE;
+  SetInfoBlock(record, block);
   ASSERT_FALSE(store.PutDevice(17, record));
 
   ByteString expected(132, 0);
@@ -51,6 +54,7 @@ TEST_F(FileLayoutTest, DeviceRecordBytes) {
   expected[112] = 5;   // baud-rate code
   expected[113] = 17;  // device id
   expected[121] = 1;
+  expected[131] = 0xEE;
 
   auto records = DumpFile(Path("DeviceInfo.db"));
   ASSERT_EQ(records.size(), 1u);
