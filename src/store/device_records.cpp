@@ -17,7 +17,7 @@ bool CRecordStore::DeleteDevice(uint8_t devId) {
 bool CRecordStore::UpdateDevice(uint8_t oldDevId, const DeviceRecord& record) {
   std::lock_guard<std::mutex> guard(lock);
   if (!NameFieldTerminated(record.name)) return true;
-  const uint8_t newDevId = record.deviceId;
+  const uint8_t newDevId = record.deviceInfo.deviceId;
   if (newDevId != oldDevId) Erase(deviceDb.get(), &oldDevId, sizeof oldDevId);
   return Store(deviceDb.get(), &newDevId, sizeof newDevId, &record, sizeof record) != 0;
 }
@@ -57,7 +57,7 @@ uint8_t CRecordStore::FindDeviceLocked(std::u16string_view name, uint8_t& devId)
   for (bool more = Step(deviceDb.get(), deviceCursor, DB_FIRST, &record, sizeof record); more;
        more = Step(deviceDb.get(), deviceCursor, DB_NEXT, &record, sizeof record)) {
     if (NameFieldText(record.name) == name) {
-      devId = record.deviceId;
+      devId = record.deviceInfo.deviceId;
       return STORE_OK;
     }
   }

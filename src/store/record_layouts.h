@@ -6,7 +6,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -41,19 +40,9 @@ struct DeviceRecord {
   uint16_t cardCount;
   uint16_t reserved108;
   uint16_t reserved110;
-  // From here on the reader's 20-byte DeviceInfoBlock, byte for byte
-  // (InfoBlockOf / SetInfoBlock copy it whole).
-  uint8_t baudRateCode;  // 1..5 = 9600 .. 115200; also opens the serial link
-  uint8_t deviceId;      // always equal to the key
-  uint8_t wiegandMode;
-  uint8_t identifyMode;
-  uint8_t operationMode;
-  uint8_t standbyTime;
-  uint8_t fingerprintTimeout;
-  uint8_t lockDelay;
-  uint8_t alarmTime;
-  uint8_t indicator;
-  uint8_t readerReserved[10];
+  // The reader's settings block byte for byte; its baudCode also opens the
+  // serial link, and its deviceId always equals the key.
+  DeviceInfoBlock deviceInfo;
 };
 
 // "Emp.db" value header; the key is the user id. photoLength photo bytes follow.
@@ -90,9 +79,7 @@ struct TemplateEntry {
 
 static_assert(sizeof(DeviceRecord) == 132 && offsetof(DeviceRecord, linkMode) == 64 &&
               offsetof(DeviceRecord, password) == 66 && offsetof(DeviceRecord, firmwareVersion) == 84 &&
-              offsetof(DeviceRecord, userCount) == 100 && offsetof(DeviceRecord, baudRateCode) == 112 &&
-              offsetof(DeviceRecord, deviceId) == 113 && offsetof(DeviceRecord, readerReserved) == 122 &&
-              sizeof(DeviceRecord) - offsetof(DeviceRecord, baudRateCode) == sizeof(DeviceInfoBlock));
+              offsetof(DeviceRecord, userCount) == 100 && offsetof(DeviceRecord, deviceInfo) == 112);
 static_assert(sizeof(UserRecord) == 72 && offsetof(UserRecord, name) == 4 && offsetof(UserRecord, photoLength) == 68);
 static_assert(sizeof(EnrollKey) == 8 && offsetof(EnrollKey, userId) == 4);
 static_assert(sizeof(EnrollHeader) == 20 && offsetof(EnrollHeader, level) == 8 &&
@@ -104,16 +91,6 @@ static_assert(std::has_unique_object_representations_v<DeviceRecord> &&
                   std::has_unique_object_representations_v<EnrollHeader> &&
                   std::has_unique_object_representations_v<TemplateEntry>,
               "records must have no padding bytes");
-
-inline DeviceInfoBlock InfoBlockOf(const DeviceRecord& record) {
-  DeviceInfoBlock block;
-  std::memcpy(&block, &record.baudRateCode, sizeof block);
-  return block;
-}
-
-inline void SetInfoBlock(DeviceRecord& record, const DeviceInfoBlock& block) {
-  std::memcpy(&record.baudRateCode, &block, sizeof block);
-}
 
 // The text of a name field: up to its terminator, never beyond the field.
 inline std::u16string_view NameFieldText(const char16_t (&field)[RECORD_NAME_UNITS]) {

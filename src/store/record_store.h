@@ -45,7 +45,7 @@ class CRecordStore {
   // Devices. The bool writes and deletes return true when they failed.
   bool PutDevice(uint8_t devId, const DeviceRecord& record);
   bool DeleteDevice(uint8_t devId);
-  bool UpdateDevice(uint8_t oldDevId, const DeviceRecord& record);  // moves to record.deviceId
+  bool UpdateDevice(uint8_t oldDevId, const DeviceRecord& record);  // moves to record.deviceInfo.deviceId
   uint8_t GetDevice(uint8_t devId, DeviceRecord* record);           // record may be null
   bool DeviceExists(uint8_t devId);
   bool FirstDevice(DeviceRecord& record);

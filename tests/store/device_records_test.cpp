@@ -9,7 +9,7 @@ using DeviceRecordsTest = StoreTest;
 std::vector<uint8_t> IteratedDeviceIds(CRecordStore& store) {
   std::vector<uint8_t> ids;
   DeviceRecord record;
-  for (bool more = store.FirstDevice(record); more; more = store.NextDevice(record)) ids.push_back(record.deviceId);
+  for (bool more = store.FirstDevice(record); more; more = store.NextDevice(record)) ids.push_back(record.deviceInfo.deviceId);
   return ids;
 }
 
@@ -17,7 +17,7 @@ TEST_F(DeviceRecordsTest, PutGetAndDeleteRoundTrip) {
   DeviceRecord record = MakeDevice(7, u"Front door");
   std::memcpy(record.password, "12345678901234", 14);  // fills the field, no terminator
   record.firmwareVersion = 0x01020304;
-  record.readerReserved[9] = 0xEE;
+  record.deviceInfo.reserved[9] = 0xEE;
   ASSERT_FALSE(store.PutDevice(7, record));
 
   DeviceRecord read{};
@@ -41,7 +41,7 @@ TEST_F(DeviceRecordsTest, IterationFollowsTheIdByte) {
   ASSERT_TRUE(store.FirstDevice(record));
   ASSERT_TRUE(store.NextDevice(record));
   ASSERT_TRUE(store.FirstDevice(record));
-  EXPECT_EQ(record.deviceId, 3);
+  EXPECT_EQ(record.deviceInfo.deviceId, 3);
 }
 
 TEST_F(DeviceRecordsTest, UpdateDeviceMovesTheRecordToItsIdByte) {

@@ -34,10 +34,8 @@ TEST_F(FileLayoutTest, DeviceRecordBytes) {
   record.firmwareVersion = 0x01020304;
   record.userCount = 0x0102;
   record.cardCount = 0x0304;
-  DeviceInfoBlock block = InfoBlockOf(record);
-  block.indicator = 1;
-  block.reserved[9] = 0xEE;
-  SetInfoBlock(record, block);
+  record.deviceInfo.indicator = 1;
+  record.deviceInfo.reserved[9] = 0xEE;
   ASSERT_FALSE(store.PutDevice(17, record));
 
   ByteString expected(132, 0);

@@ -97,8 +97,8 @@ inline FingerTemplate PatternTemplate(uint8_t seed) {
 inline DeviceRecord MakeDevice(uint8_t id, std::u16string_view name) {
   DeviceRecord record{};
   SetNameField(record.name, name);
-  record.deviceId = id;
-  record.baudRateCode = 5;
+  record.deviceInfo.deviceId = id;
+  record.deviceInfo.baudCode = 5;
   record.comPort = 1;
   return record;
 }
