@@ -27,6 +27,7 @@ void CDeviceManageDlg::ConnectMailbox() {
 }
 
 void CDeviceManageDlg::OnInitDialog() {
+  ConnectMailbox();  // again, for a dialog shown a second time
   texts.caption = LoadResString(IDS_DEVICE_MANAGE_CAPTION);
   texts.deviceListGroup = LoadResString(IDS_DEVICE_LIST_GROUP);
   texts.communicationGroup = TEXT_COMMUNICATION_GROUP;
@@ -153,7 +154,7 @@ void CDeviceManageDlg::OnAdd() {
   if (!NameFits()) return;
   DeviceRecord added{};
   FormToRecord(added);
-  if (store.DeviceExists(added.deviceId)) {
+  if (store.DeviceExists(added.deviceInfo.deviceId)) {
     MessageBox(TEXT_DEVICE_ID_EXISTS);
     return;
   }
@@ -161,7 +162,7 @@ void CDeviceManageDlg::OnAdd() {
     MessageBox(TEXT_DEVICE_NAME_EXISTS);
     return;
   }
-  if (store.PutDevice(added.deviceId, added)) {
+  if (store.PutDevice(added.deviceInfo.deviceId, added)) {
     MessageBox(TEXT_REGISTERING_FAILED);
     return;
   }

@@ -113,29 +113,29 @@ bool CDeviceManageDlg::FormToRecord(DeviceRecord& target) const {
   std::string ansi = ToAnsi(password);
   std::memset(target.password, 0, sizeof target.password);
   std::memcpy(target.password, ansi.data(), std::min(ansi.size(), sizeof target.password));
-  target.wiegandMode = static_cast<uint8_t>(wiegandMode);
-  target.identifyMode = static_cast<uint8_t>(identifyMode);
-  target.fingerprintTimeout = FieldByte(fpTimeOut);
-  target.standbyTime = FieldByte(standbyTime);
-  target.lockDelay = FieldByte(lockDelay);
-  target.deviceId = FieldByte(deviceIdText);
-  target.baudRateCode = static_cast<uint8_t>(newBaudRate + 1);
-  target.alarmTime = static_cast<uint8_t>(alarmTime);
-  target.indicator = static_cast<uint8_t>(indicator);
+  target.deviceInfo.wiegandMode = static_cast<uint8_t>(wiegandMode);
+  target.deviceInfo.identifyMode = static_cast<uint8_t>(identifyMode);
+  target.deviceInfo.fingerTimeout = FieldByte(fpTimeOut);
+  target.deviceInfo.standbyTime = FieldByte(standbyTime);
+  target.deviceInfo.lockDelay = FieldByte(lockDelay);
+  target.deviceInfo.deviceId = FieldByte(deviceIdText);
+  target.deviceInfo.baudCode = static_cast<uint8_t>(newBaudRate + 1);
+  target.deviceInfo.alarmTime = static_cast<uint8_t>(alarmTime);
+  target.deviceInfo.indicator = static_cast<uint8_t>(indicator);
   return nameFits;
 }
 
 void CDeviceManageDlg::ShowRecord(const DeviceRecord& source) {
   deviceName = std::u16string(NameFieldText(source.name));
-  deviceIdText = DecimalText(source.deviceId);
-  standbyTime = DecimalText(source.standbyTime);
-  lockDelay = DecimalText(source.lockDelay);
-  fpTimeOut = DecimalText(source.fingerprintTimeout);
-  alarmTime = source.alarmTime;
-  alarmTimeText = DecimalText(source.alarmTime);
+  deviceIdText = DecimalText(source.deviceInfo.deviceId);
+  standbyTime = DecimalText(source.deviceInfo.standbyTime);
+  lockDelay = DecimalText(source.deviceInfo.lockDelay);
+  fpTimeOut = DecimalText(source.deviceInfo.fingerTimeout);
+  alarmTime = source.deviceInfo.alarmTime;
+  alarmTimeText = DecimalText(source.deviceInfo.alarmTime);
   password = FromAnsi(std::string_view(source.password, strnlen(source.password, sizeof source.password)));
   confirmPassword = password;
-  indicator = Entry(source.indicator, indicators.size());
+  indicator = Entry(source.deviceInfo.indicator, indicators.size());
   userCount = DecimalText(source.userCount);
   fpCount = DecimalText(source.fingerprintCount);
   cardCount = DecimalText(source.cardCount);
@@ -144,9 +144,9 @@ void CDeviceManageDlg::ShowRecord(const DeviceRecord& source) {
              DecimalText((version >> 8) & 0xFF) + u"." + DecimalText(version & 0xFF);
   linkMode = Entry(source.linkMode, linkModes.size());
   comPort = Entry(source.comPort - 1, comPorts.size());
-  baudRate = newBaudRate = Entry(source.baudRateCode - 1, baudRates.size());
-  wiegandMode = Entry(source.wiegandMode, wiegandModes.size());
-  identifyMode = Entry(source.identifyMode, identifyModes.size());
+  baudRate = newBaudRate = Entry(source.deviceInfo.baudCode - 1, baudRates.size());
+  wiegandMode = Entry(source.deviceInfo.wiegandMode, wiegandModes.size());
+  identifyMode = Entry(source.deviceInfo.identifyMode, identifyModes.size());
   securityLevel = std::clamp<int>(source.detectThreshold, SECURITY_LEVEL_MIN, SECURITY_LEVEL_MAX);
 }
 
@@ -162,7 +162,7 @@ void CDeviceManageDlg::ReadBackToForm(const DeviceRecord& source) {
   comPort = chosenPort;
   DeviceRecord registered;
   deviceName.clear();
-  if (store.GetDevice(source.deviceId, &registered) == STORE_OK)
+  if (store.GetDevice(source.deviceInfo.deviceId, &registered) == STORE_OK)
     deviceName = std::u16string(NameFieldText(registered.name));
   DataToControls();
 }

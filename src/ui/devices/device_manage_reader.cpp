@@ -51,14 +51,14 @@ int CDeviceManageDlg::ConnectRegistered(uint8_t id) {
   // another port or rate.
   const bool serial = linkMode == LINK_SERIAL;
   int result =
-      connection.OpenLink(linkMode, serial ? comPort : 0, serial ? baudRate : 0, registered.deviceId, false);
+      connection.OpenLink(linkMode, serial ? comPort : 0, serial ? baudRate : 0, registered.deviceInfo.deviceId, false);
   if (result != LINK_OPEN) {
     MessageBox(GetConnectText(result));
     return result;
   }
   uint8_t devicePassword[DEVICE_PASSWORD_SIZE];
   std::memcpy(devicePassword, registered.password, sizeof devicePassword);
-  return connection.CheckDevice(registered.deviceId, devicePassword, true, false) ? LINK_OPEN : LINK_UNUSABLE;
+  return connection.CheckDevice(registered.deviceInfo.deviceId, devicePassword, true, false) ? LINK_OPEN : LINK_UNUSABLE;
 }
 
 void CDeviceManageDlg::StartWorker(int operation) {
@@ -99,8 +99,8 @@ void CDeviceManageDlg::OnWorkDone(int operation, int result) {
       record.linkMode = static_cast<uint8_t>(linkMode);
       record.comPort = static_cast<uint8_t>(comPort + 1);
       store.UpdateDevice(static_cast<uint8_t>(currentDeviceId), record);
-      if (record.deviceId != currentDeviceId)
-        store.ChangeEnrollDevice(static_cast<uint8_t>(currentDeviceId), record.deviceId);
+      if (record.deviceInfo.deviceId != currentDeviceId)
+        store.ChangeEnrollDevice(static_cast<uint8_t>(currentDeviceId), record.deviceInfo.deviceId);
       FillDeviceList();
       RecordToForm(record);
       MessageBox(TEXT_SET_INFO_DONE);
@@ -108,7 +108,7 @@ void CDeviceManageDlg::OnWorkDone(int operation, int result) {
     case OP_GET_INFO: {
       record.linkMode = static_cast<uint8_t>(linkMode);
       record.comPort = static_cast<uint8_t>(comPort + 1);
-      const uint8_t reportedId = record.deviceId;
+      const uint8_t reportedId = record.deviceInfo.deviceId;
       const bool moved = reportedId != currentDeviceId;
       if (reportedId != 0) {
         // Moving onto another registered device's id would overwrite it.
@@ -160,7 +160,7 @@ void CDeviceManageDlg::OnSetInformation() {
   // Bytes the form does not cover keep their stored values.
   record = stored;
   FormToRecord(record);
-  if (record.deviceId != id && store.DeviceExists(record.deviceId)) {
+  if (record.deviceInfo.deviceId != id && store.DeviceExists(record.deviceInfo.deviceId)) {
     MessageBox(TEXT_DEVICE_ID_EXISTS);
     return;
   }

@@ -4,18 +4,10 @@
 
 namespace {
 
-static_assert(sizeof(DeviceInfoBlock) == DEVICE_INFO_BLOCK_SIZE);
-
-uint8_t* InfoBlockBytes(DeviceRecord& record) {
-  return reinterpret_cast<uint8_t*>(&record) + DEVICE_INFO_BLOCK_OFFSET;
-}
-
 // The four reads of Get Information, each into its own bytes of the record.
 int ReadDeviceState(CReaderCommands& reader, DeviceRecord& record) {
-  DeviceInfoBlock block;
-  int result = reader.GetDeviceInfo(&block);
+  int result = reader.GetDeviceInfo(&record.deviceInfo);
   if (result != RESULT_OK) return result;
-  std::memcpy(InfoBlockBytes(record), &block, sizeof block);
 
   EnrollCounts counts;
   if ((result = reader.GetEnrollCounts(&counts)) != RESULT_OK) return result;
@@ -45,9 +37,7 @@ int RunDeviceOperation(CReaderCommands& reader, DeviceJob& job) {
       uint8_t password[DEVICE_PASSWORD_SIZE];
       std::memcpy(password, record.password, sizeof password);
       if ((result = reader.SetDevicePassword(password)) != RESULT_OK) return result;
-      DeviceInfoBlock block;
-      std::memcpy(&block, InfoBlockBytes(record), sizeof block);
-      return reader.SetDeviceInfo(block);
+      return reader.SetDeviceInfo(record.deviceInfo);
     }
     case OP_GET_INFO:
       return ReadDeviceState(reader, record);
