@@ -59,7 +59,7 @@ void CVeyraControlDlg::RefreshDeviceList() {
   for (bool more = store.FirstDevice(record); more; more = store.NextDevice(record)) {
     DeviceListRow row;
     row.number = Decimal(static_cast<unsigned>(rows.size()));
-    row.deviceId = Decimal(record.deviceId);
+    row.deviceId = Decimal(record.deviceInfo.deviceId);
     row.name = std::u16string(NameFieldText(record.name));
     rows.push_back(std::move(row));
   }

@@ -22,8 +22,8 @@ DeviceRecord SerialRecord(uint8_t id, const std::u16string& name, const char* pa
   record.linkMode = linkMode;
   record.comPort = 1;
   std::strncpy(record.password, password, sizeof record.password);
-  record.baudRateCode = 5;
-  record.deviceId = id;
+  record.deviceInfo.baudCode = 5;
+  record.deviceInfo.deviceId = id;
   return record;
 }
 

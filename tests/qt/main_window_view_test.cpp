@@ -28,8 +28,8 @@ class MainWindowViewTest : public testing::Test {
     DeviceRecord record{};
     SetNameField(record.name, u"Front Gate");
     record.comPort = 1;
-    record.baudRateCode = 5;
-    record.deviceId = 3;
+    record.deviceInfo.baudCode = 5;
+    record.deviceInfo.deviceId = 3;
     std::memcpy(record.password, "1234", 4);
     ASSERT_FALSE(store.PutDevice(3, record));
     store.Close();

@@ -1,0 +1,90 @@
+// Draws the main window after a scan against simulated readers into a PNG,
+// for the README: readers 2 and 5 answer on COM1, reader 9 is registered but
+// absent. Usage: veyra-screenshot OUTPUT.png
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QTableWidget>
+#include <QTimer>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "app/resource_module_loader.h"
+#include "app/veyra_control_dlg.h"
+#include "link/communication.h"
+#include "platform/paths.h"
+#include "platform/text_codec.h"
+#include "qt/main_window_view.h"
+#include "qt/qt_message_boxes.h"
+#include "reader-sim/reader_sim.h"
+#include "store/record_store.h"
+
+namespace {
+
+DeviceRecord Record(uint8_t id, const std::u16string& name, const char* password) {
+  DeviceRecord record{};
+  SetNameField(record.name, name);
+  record.comPort = 1;
+  std::strncpy(record.password, password, sizeof record.password);
+  record.deviceInfo.baudCode = 5;
+  record.deviceInfo.deviceId = id;
+  return record;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s OUTPUT.png\n", argv[0]);
+    return 2;
+  }
+  // A private home: the demo's register and port map never touch the user's.
+  char pattern[] = "/tmp/veyra-shot-XXXXXX";
+  std::string root = mkdtemp(pattern);
+  setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", root.c_str(), 1);
+
+  QApplication application(argc, argv);
+  QtMessageBoxes boxes;
+  if (!LoadResourceModule(0)) return 1;
+
+  std::u16string directory = FromUtf8(DataDirectory());
+  CRecordStore store;
+  store.Open(directory);
+  store.PutDevice(2, Record(2, u"Front Gate", "1111"));
+  store.PutDevice(5, Record(5, u"Main Hall", "5555"));
+  store.PutDevice(9, Record(9, u"Yard", "9999"));
+  store.Close();
+
+  PtyBus bus("COM1");
+  bus.AddReader({.id = 2, .password = "1111"});
+  bus.AddReader({.id = 5, .password = "5555"});
+  bus.Start();
+
+  PacketBuffer buffer{};
+  CSerial serial;
+  CCommunication connection(serial, buffer);
+  CVeyraControlDlg window(store, connection, directory, ManagementDialogs{});
+  MainWindowView view(window, nullptr);
+  view.Open();
+  view.show();
+  window.OnScanButton();
+
+  int status = 1;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (window.Scanning()) return;
+    view.DeviceList()->clearSelection();
+    status = view.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+    application.quit();
+  });
+  poll.start(50);
+  application.exec();
+  bus.Stop();
+  std::error_code ignored;
+  std::filesystem::remove_all(root, ignored);
+  return status;
+}
