@@ -12,6 +12,12 @@ namespace {
 
 constexpr int RECORD_FILE_MODE = 0664;
 constexpr const char* FILE_NAMES[] = {"Emp.db", "DeviceInfo.db", "EnrollData.db"};
+// Page size of a file the store creates (an existing file keeps its own).
+// An enrolment record with two or three templates (1018 or 1517 bytes) fits
+// on an 8 KB page; on the engine's 4 KB default each would take an overflow
+// page of its own, and listing a reader's users would read one page per
+// record of every reader.
+constexpr uint32_t PAGE_SIZES[] = {0, 0, 8192};
 
 std::string JournalPath(const std::string& filePath) { return filePath + ".journal"; }
 
@@ -21,9 +27,10 @@ void EngineMessage(const DbEnv*, const char*, const char* message) {
   DebugOutputF("Record store: %s\r\n", message);
 }
 
-std::unique_ptr<Db> OpenFile(const std::string& path) {
+std::unique_ptr<Db> OpenFile(const std::string& path, uint32_t pageSize) {
   auto db = std::make_unique<Db>(nullptr, DB_CXX_NO_EXCEPTIONS);
   db->set_errcall(EngineMessage);
+  if (pageSize) db->set_pagesize(pageSize);
   if (db->open(nullptr, path.c_str(), nullptr, DB_BTREE, DB_CREATE, RECORD_FILE_MODE) != 0) {
     db->close(0);  // a handle whose open failed can only be closed
     return nullptr;
@@ -68,7 +75,7 @@ int CRecordStore::Open(const std::u16string& dir) {
 
   std::unique_ptr<Db>* handles[] = {&userDb, &deviceDb, &enrollDb};
   for (size_t i = 0; i < 3; ++i) {
-    *handles[i] = OpenFile(path + FILE_NAMES[i]);
+    *handles[i] = OpenFile(path + FILE_NAMES[i], PAGE_SIZES[i]);
     if (!*handles[i]) {
       // Half a store would answer some files and not others: keep none open.
       CloseFile(userDb, path + FILE_NAMES[0]);
