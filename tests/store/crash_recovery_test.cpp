@@ -144,6 +144,9 @@ TEST(CrashRecovery, EveryAcknowledgedWriteSurvivesKills) {
     close(fds[0]);
     ++next;  // a write under way may have landed: never reuse its number
     ++kills;
+    // Now and then the next writer finds the unclean end itself, so kills
+    // also land in the middle of a recovery.
+    if (kills % 4 == 1) continue;
 
     CRecordStore store;
     ASSERT_EQ(store.Open(FromUtf8(dir)), 0) << "after kill " << kills;
