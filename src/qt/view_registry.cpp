@@ -3,6 +3,9 @@
 #include "app/about_dlg.h"
 #include "app/veyra_control_dlg.h"
 #include "qt/about_view.h"
+#include "qt/devices/device_manage_dlg_view.h"
+#include "qt/devices/input_dev_name_dlg_view.h"
+#include "qt/devices/verify_dev_pass_dlg_view.h"
 #include "qt/main_window_view.h"
 #include "qt/preferences/password_dlg_view.h"
 #include "qt/preferences/setting_dlg_view.h"
@@ -25,6 +28,9 @@ std::unique_ptr<QtDialogView> CreateDialogView(CDialog& logic, QWidget* parent) 
       Try<CAboutDlg, AboutView>,
       Try<CPasswordDlg, PasswordDlgView>,
       Try<CSettingDlg, SettingDlgView>,
+      Try<CDeviceManageDlg, DeviceManageDlgView>,
+      Try<CVerifyDevPassDlg, VerifyDevPassDlgView>,
+      Try<CInputDevNameDlg, InputDevNameDlgView>,
   };
   for (Factory factory : factories)
     if (auto view = factory(logic, parent)) return view;

@@ -1,0 +1,58 @@
+#include "qt/devices/input_dev_name_dlg_view.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "qt/qt_text.h"
+
+InputDevNameDlgView::InputDevNameDlgView(CInputDevNameDlg& logicRef, QWidget* parent)
+    : QtDialogView(logicRef, parent),
+      dialog(logicRef),
+      idLabel(new QLabel(this)),
+      idEdit(new QLineEdit(this)),
+      promptLabel(new QLabel(this)),
+      nameEdit(new QLineEdit(this)),
+      okButton(new QPushButton(this)),
+      cancelButton(new QPushButton(this)) {
+  idEdit->setObjectName(QStringLiteral("deviceId"));
+  nameEdit->setObjectName(QStringLiteral("name"));
+  okButton->setObjectName(QStringLiteral("ok"));
+  cancelButton->setObjectName(QStringLiteral("cancel"));
+  idEdit->setReadOnly(true);
+  promptLabel->setBuddy(nameEdit);
+  okButton->setDefault(true);
+
+  auto* fields = new QGridLayout;
+  fields->addWidget(idLabel, 0, 0);
+  fields->addWidget(idEdit, 0, 1);
+  fields->addWidget(promptLabel, 1, 0);
+  fields->addWidget(nameEdit, 1, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(okButton);
+  buttons->addWidget(cancelButton);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(fields);
+  layout->addLayout(buttons);
+  setMinimumWidth(360);
+
+  connect(okButton, &QPushButton::clicked, this, [this] { dialog.OnOK(); });
+  connect(cancelButton, &QPushButton::clicked, this, [this] { dialog.OnCancel(); });
+  nameEdit->setFocus();
+}
+
+void InputDevNameDlgView::DataToControls() {
+  setWindowTitle(ToQString(dialog.caption));
+  idLabel->setText(ToQString(dialog.idLabel));
+  idEdit->setText(ToQString(dialog.deviceIdText));
+  promptLabel->setText(ToQString(dialog.prompt));
+  okButton->setText(ToQString(dialog.okText));
+  cancelButton->setText(ToQString(dialog.cancelText));
+  nameEdit->setText(ToQString(dialog.name));
+}
+
+void InputDevNameDlgView::ControlsToData() { dialog.name = FromQString(nameEdit->text()); }

@@ -1,0 +1,60 @@
+#include "qt/devices/verify_dev_pass_dlg_view.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "qt/qt_text.h"
+
+VerifyDevPassDlgView::VerifyDevPassDlgView(CVerifyDevPassDlg& logicRef, QWidget* parent)
+    : QtDialogView(logicRef, parent),
+      dialog(logicRef),
+      promptLabel(new QLabel(this)),
+      passwordEdit(new QLineEdit(this)),
+      deviceIdLabel(new QLabel(this)),
+      deviceIdEdit(new QLineEdit(this)),
+      okButton(new QPushButton(this)),
+      cancelButton(new QPushButton(this)) {
+  passwordEdit->setObjectName(QStringLiteral("password"));
+  deviceIdEdit->setObjectName(QStringLiteral("deviceId"));
+  okButton->setObjectName(QStringLiteral("ok"));
+  cancelButton->setObjectName(QStringLiteral("cancel"));
+  passwordEdit->setEchoMode(QLineEdit::Password);
+  promptLabel->setBuddy(passwordEdit);
+  okButton->setDefault(true);
+
+  auto* fields = new QGridLayout;
+  fields->addWidget(promptLabel, 0, 0);
+  fields->addWidget(passwordEdit, 0, 1);
+  fields->addWidget(deviceIdLabel, 1, 0);
+  fields->addWidget(deviceIdEdit, 1, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(okButton);
+  buttons->addWidget(cancelButton);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(fields);
+  layout->addLayout(buttons);
+  setMinimumWidth(360);
+
+  connect(okButton, &QPushButton::clicked, this, [this] { dialog.OnOK(); });
+  connect(cancelButton, &QPushButton::clicked, this, [this] { dialog.OnCancel(); });
+  passwordEdit->setFocus();
+}
+
+void VerifyDevPassDlgView::DataToControls() {
+  setWindowTitle(ToQString(dialog.caption));
+  promptLabel->setText(ToQString(dialog.prompt));
+  okButton->setText(ToQString(dialog.okText));
+  cancelButton->setText(ToQString(dialog.cancelText));
+  deviceIdLabel->setText(ToQString(dialog.deviceIdLabel));
+  deviceIdEdit->setText(ToQString(dialog.deviceIdText));
+  deviceIdLabel->setVisible(dialog.deviceIdVisible);
+  deviceIdEdit->setVisible(dialog.deviceIdVisible);
+  passwordEdit->setText(ToQString(dialog.password));
+}
+
+void VerifyDevPassDlgView::ControlsToData() { dialog.password = FromQString(passwordEdit->text()); }
