@@ -62,7 +62,8 @@ int CRecordStore::Open(const std::u16string& dir) {
   std::lock_guard<std::mutex> guard(lock);
   CloseLocked();
   directory = dir;
-  const std::string path = ToUtf8(dir);  // Linux file names are UTF-8
+  if (!directory.empty() && directory.back() != u'/') directory += u'/';
+  const std::string path = ToUtf8(directory);  // Linux file names are UTF-8
 
   // A journal left behind means a sync was cut short: undo its half-written
   // pages first, then check what an unclean end may have left.
