@@ -30,7 +30,9 @@ constexpr uint32_t USERS_PER_READER = 3000;
 constexpr uint8_t LISTED_READER = 128;
 const char* const LARGE_STORE = "/tmp/veyra-store-bench-255x3000/";
 
-double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double Seconds(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 uint32_t UserIdOf(int reader, uint32_t n) { return static_cast<uint32_t>(reader) * 10000u + n; }
 
@@ -181,8 +183,8 @@ void ListOneReader(const std::string& dir) {
       UserRecord user;
       named += store.GetUser(userId, user) == STORE_OK && !NameFieldText(user.name).empty();
     }
-    std::printf("  list reader %d, round %d: %.3f s (%zu headers read, %zu users, %zu names)\n", LISTED_READER, round,
-                Seconds(start), headers, userIds.size(), named);
+    std::printf("  list reader %d, round %d: %.3f s (%zu headers read, %zu users, %zu names)\n",
+                LISTED_READER, round, Seconds(start), headers, userIds.size(), named);
   }
 }
 
@@ -205,8 +207,8 @@ int main() {
     std::FILE* done = std::fopen((large + "complete").c_str(), "w");
     if (done) std::fclose(done);
   }
-  std::printf("store of %d readers x %u users, two templates each (%s, %.0f MB of enrolment data):\n", READERS,
-              USERS_PER_READER, large.c_str(),
+  std::printf("store of %d readers x %u users, two templates each (%s, %.0f MB of enrolment data):\n",
+              READERS, USERS_PER_READER, large.c_str(),
               static_cast<double>(std::filesystem::file_size(large + "EnrollData.db")) / 1e6);
   ListOneReader(large);
   return 0;

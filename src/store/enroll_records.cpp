@@ -54,7 +54,8 @@ uint8_t CRecordStore::SetEnrollCard(uint8_t devId, uint32_t userId, uint32_t car
   const EnrollKey key = KeyOf(devId, userId);
   Bytes value;
   int result = Fetch(enrollDb.get(), &key, sizeof key, value);
-  DebugOutputF("EnrollCard Get DevID = %d, UserID = %u, CardID=%u, Ret=%d\r\n", devId, userId, cardId, result);
+  DebugOutputF("EnrollCard Get DevID = %d, UserID = %u, CardID=%u, Ret=%d\r\n", devId, userId, cardId,
+               result);
   if (result == DB_NOTFOUND) return STORE_NO_RECORD;
   if (result != 0 || value.size() < HEADER_SIZE) return STORE_ERROR;
 
@@ -62,7 +63,8 @@ uint8_t CRecordStore::SetEnrollCard(uint8_t devId, uint32_t userId, uint32_t car
   header.cardId = cardId;
   std::memcpy(value.data(), &header, HEADER_SIZE);
   result = Store(enrollDb.get(), &key, sizeof key, value.data(), value.size());
-  DebugOutputF("EnrollCard Put DevID = %d, UserID = %u, CardID=%u, Ret=%d\r\n", devId, userId, cardId, result);
+  DebugOutputF("EnrollCard Put DevID = %d, UserID = %u, CardID=%u, Ret=%d\r\n", devId, userId, cardId,
+               result);
   return result == 0 ? STORE_OK : STORE_ERROR;
 }
 
@@ -104,7 +106,8 @@ uint8_t CRecordStore::GetEnrollHeader(uint8_t devId, uint32_t userId, EnrollHead
   return STORE_OK;
 }
 
-uint8_t CRecordStore::GetTemplate(uint8_t devId, uint32_t userId, uint8_t finger, FingerTemplate& fingerTemplate) {
+uint8_t CRecordStore::GetTemplate(uint8_t devId, uint32_t userId, uint8_t finger,
+                                  FingerTemplate& fingerTemplate) {
   std::lock_guard<std::mutex> guard(lock);
   const EnrollKey key = KeyOf(devId, userId);
   Bytes value;

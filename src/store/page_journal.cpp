@@ -211,7 +211,8 @@ bool RollBackPageJournal(const std::string& filePath, const std::string& journal
   if (journalFd < 0) return true;
   std::vector<char> bytes;
   char chunk[65536];
-  for (ssize_t n; (n = read(journalFd, chunk, sizeof chunk)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+  for (ssize_t n; (n = read(journalFd, chunk, sizeof chunk)) > 0;)
+    bytes.insert(bytes.end(), chunk, chunk + n);
   close(journalFd);
 
   JournalHeader header;
@@ -249,7 +250,7 @@ bool RollBackPageJournal(const std::string& filePath, const std::string& journal
   close(fd);
   if (ok) unlink(journalPath.c_str());
   const std::string name = filePath.substr(filePath.rfind('/') + 1);
-  DebugOutputF("Record store: %s %zu page writes of %s that a sync left unfinished\r\n", ok ? "undid" : "could not undo",
-               ranges.size(), name.c_str());
+  DebugOutputF("Record store: %s %zu page writes of %s that a sync left unfinished\r\n",
+               ok ? "undid" : "could not undo", ranges.size(), name.c_str());
   return ok;
 }

@@ -12,8 +12,6 @@
 
 #include "protocol/reader_types.h"
 
-#include "protocol/reader_types.h"
-
 static_assert(std::endian::native == std::endian::little, "record files are little-endian");
 
 constexpr size_t RECORD_NAME_UNITS = 32;  // UTF-16 units of a name field, terminator included
@@ -80,7 +78,8 @@ struct TemplateEntry {
 static_assert(sizeof(DeviceRecord) == 132 && offsetof(DeviceRecord, linkMode) == 64 &&
               offsetof(DeviceRecord, password) == 66 && offsetof(DeviceRecord, firmwareVersion) == 84 &&
               offsetof(DeviceRecord, userCount) == 100 && offsetof(DeviceRecord, deviceInfo) == 112);
-static_assert(sizeof(UserRecord) == 72 && offsetof(UserRecord, name) == 4 && offsetof(UserRecord, photoLength) == 68);
+static_assert(sizeof(UserRecord) == 72 && offsetof(UserRecord, name) == 4 &&
+              offsetof(UserRecord, photoLength) == 68);
 static_assert(sizeof(EnrollKey) == 8 && offsetof(EnrollKey, userId) == 4);
 static_assert(sizeof(EnrollHeader) == 20 && offsetof(EnrollHeader, level) == 8 &&
               offsetof(EnrollHeader, cardId) == 12 && offsetof(EnrollHeader, fingerFlags) == 16);

@@ -149,8 +149,8 @@ int CRecordStore::Fetch(Db* db, const void* keyBytes, uint32_t keySize, Bytes& v
   return result;
 }
 
-int CRecordStore::Store(Db* db, const void* keyBytes, uint32_t keySize, const void* valueBytes, size_t valueSize,
-                        bool sync) {
+int CRecordStore::Store(Db* db, const void* keyBytes, uint32_t keySize, const void* valueBytes,
+                        size_t valueSize, bool sync) {
   if (!opened) return EINVAL;
   if (valueSize > UINT32_MAX) return EINVAL;
   Dbt key(const_cast<void*>(keyBytes), keySize);

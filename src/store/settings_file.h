@@ -7,7 +7,7 @@
 constexpr size_t SETTINGS_PASSWORD_SIZE = 64;  // 63 bytes of text and the terminator
 
 struct SettingsBlock {
-  uint8_t language = 0;                      // 0 = first language, 1 = second
+  uint8_t language = 0;                        // 0 = first language, 1 = second
   char password[SETTINGS_PASSWORD_SIZE] = {};  // ANSI code page, NUL-terminated
 };
 

@@ -172,7 +172,7 @@ bool RepairIfDamaged(const std::string& directory, const std::string& fileName) 
     return false;
   }
   SyncDirectory(directory);
-  DebugOutputF("Record store: rebuilt %s from %zu salvaged records, damaged file kept as %s\r\n", fileName.c_str(),
-               records.size(), damaged.substr(directory.size()).c_str());
+  DebugOutputF("Record store: rebuilt %s from %zu salvaged records, damaged file kept as %s\r\n",
+               fileName.c_str(), records.size(), damaged.substr(directory.size()).c_str());
   return true;
 }

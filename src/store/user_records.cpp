@@ -29,7 +29,8 @@ uint8_t CRecordStore::PutUserName(uint32_t userId, std::u16string_view name) {
     UserRecord header{};
     header.userId = userId;
     if (!SetNameField(header.name, name)) return STORE_ERROR;
-    value.assign(reinterpret_cast<const uint8_t*>(&header), reinterpret_cast<const uint8_t*>(&header) + HEADER_SIZE);
+    value.assign(reinterpret_cast<const uint8_t*>(&header),
+                 reinterpret_cast<const uint8_t*>(&header) + HEADER_SIZE);
   } else if (result != 0 || value.size() < HEADER_SIZE) {
     return STORE_ERROR;
   } else {
@@ -38,7 +39,8 @@ uint8_t CRecordStore::PutUserName(uint32_t userId, std::u16string_view name) {
     if (!SetNameField(header.name, name)) return STORE_ERROR;
     std::memcpy(value.data() + offsetof(UserRecord, name), header.name, sizeof header.name);
   }
-  return Store(userDb.get(), &userId, sizeof userId, value.data(), value.size()) == 0 ? STORE_OK : STORE_ERROR;
+  return Store(userDb.get(), &userId, sizeof userId, value.data(), value.size()) == 0 ? STORE_OK
+                                                                                      : STORE_ERROR;
 }
 
 uint8_t CRecordStore::PutUserPhoto(uint32_t userId, const uint8_t* bytes, size_t length) {
@@ -54,7 +56,8 @@ uint8_t CRecordStore::PutUserPhoto(uint32_t userId, const uint8_t* bytes, size_t
   Bytes updated(HEADER_SIZE + length);
   std::memcpy(updated.data(), &header, HEADER_SIZE);
   if (length > 0) std::memcpy(updated.data() + HEADER_SIZE, bytes, length);
-  return Store(userDb.get(), &userId, sizeof userId, updated.data(), updated.size()) == 0 ? STORE_OK : STORE_ERROR;
+  return Store(userDb.get(), &userId, sizeof userId, updated.data(), updated.size()) == 0 ? STORE_OK
+                                                                                          : STORE_ERROR;
 }
 
 uint8_t CRecordStore::DeleteUserRecord(uint32_t userId) {

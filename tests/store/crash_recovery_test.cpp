@@ -158,8 +158,8 @@ TEST(CrashRecovery, EveryAcknowledgedWriteSurvivesKills) {
     }
     store.Close();
     int verifyStatus = -1;
-    std::string report = RunCommand("cd '" + dir + "' && db5.3_verify -q Emp.db DeviceInfo.db EnrollData.db 2>&1",
-                                    &verifyStatus);
+    std::string report = RunCommand(
+        "cd '" + dir + "' && db5.3_verify -q Emp.db DeviceInfo.db EnrollData.db 2>&1", &verifyStatus);
     ASSERT_EQ(verifyStatus, 0) << report << " after kill " << kills;
   }
   SetDebugSink(previous);
@@ -169,8 +169,11 @@ TEST(CrashRecovery, EveryAcknowledgedWriteSurvivesKills) {
     rebuilt += line.rfind("Record store: rebuilt", 0) == 0;
     undone += line.rfind("Record store: undid", 0) == 0;
   }
-  std::printf("[ crash    ] %d kills, %zu acknowledged writes checked %zu times in all; recoveries: %zu syncs undone, "
-              "%zu files rebuilt\n", kills, acknowledgedTotal, checked, undone, rebuilt);
+  std::printf(
+      "[ crash    ] %d kills, %zu acknowledged writes checked %zu times in all; recoveries: %zu syncs "
+      "undone, "
+      "%zu files rebuilt\n",
+      kills, acknowledgedTotal, checked, undone, rebuilt);
   std::filesystem::remove_all(dir);
 }
 
@@ -186,7 +189,8 @@ class DamagedFileTest : public ::testing::Test {
     ASSERT_EQ(store.Open(FromUtf8(dir)), 0);
     for (uint32_t user = 1; user <= 400; ++user) {
       ASSERT_EQ(store.AddEnrollUser(static_cast<uint8_t>(user % 3 + 1), user), STORE_OK);
-      ASSERT_EQ(store.AddTemplate(static_cast<uint8_t>(user % 3 + 1), user, 1, 0, PatternTemplate(static_cast<uint8_t>(user))),
+      ASSERT_EQ(store.AddTemplate(static_cast<uint8_t>(user % 3 + 1), user, 1, 0,
+                                  PatternTemplate(static_cast<uint8_t>(user))),
                 STORE_OK);
       ASSERT_EQ(store.PutUserName(user, NameOf(user)), STORE_OK);
       if (user % 10 == 0) {
@@ -242,9 +246,13 @@ TEST_F(DamagedFileTest, UncleanEndWithADamagedRootPageIsRepairedFromItsRecords) 
 
   ExpectAllRecords(store);
   ASSERT_EQ(traces.size(), 2u);
-  EXPECT_EQ(traces[0].rfind("Record store: rebuilt Emp.db from 400 salvaged records, damaged file kept as Emp.db.damaged-", 0), 0u)
+  EXPECT_EQ(
+      traces[0].rfind(
+          "Record store: rebuilt Emp.db from 400 salvaged records, damaged file kept as Emp.db.damaged-", 0),
+      0u)
       << traces[0];
-  EXPECT_EQ(traces[1].rfind("Record store: rebuilt EnrollData.db from 400 salvaged records", 0), 0u) << traces[1];
+  EXPECT_EQ(traces[1].rfind("Record store: rebuilt EnrollData.db from 400 salvaged records", 0), 0u)
+      << traces[1];
 
   size_t kept = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir))

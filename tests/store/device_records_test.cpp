@@ -9,7 +9,8 @@ using DeviceRecordsTest = StoreTest;
 std::vector<uint8_t> IteratedDeviceIds(CRecordStore& store) {
   std::vector<uint8_t> ids;
   DeviceRecord record;
-  for (bool more = store.FirstDevice(record); more; more = store.NextDevice(record)) ids.push_back(record.deviceInfo.deviceId);
+  for (bool more = store.FirstDevice(record); more; more = store.NextDevice(record))
+    ids.push_back(record.deviceInfo.deviceId);
   return ids;
 }
 

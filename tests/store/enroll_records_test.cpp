@@ -81,7 +81,8 @@ TEST_F(EnrollRecordsTest, ChangingARecordThatDoesNotExist) {
 }
 
 TEST_F(EnrollRecordsTest, ChangeEnrollDeviceMovesOnlyThatDevice) {
-  for (Pair p : {Pair{3, 1}, Pair{3, 2}, Pair{4, 1}}) ASSERT_EQ(store.AddEnrollUser(p.device, p.user), STORE_OK);
+  for (Pair p : {Pair{3, 1}, Pair{3, 2}, Pair{4, 1}})
+    ASSERT_EQ(store.AddEnrollUser(p.device, p.user), STORE_OK);
   ASSERT_EQ(store.AddTemplate(3, 2, 0, 5, PatternTemplate(4)), STORE_OK);
   store.ChangeEnrollDevice(3, 9);
   EXPECT_EQ(IteratedPairs(store), (std::vector<Pair>{{4, 1}, {9, 1}, {9, 2}}));

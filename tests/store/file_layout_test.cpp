@@ -84,9 +84,10 @@ TEST_F(FileLayoutTest, EnrolmentRecordBytes) {
   ASSERT_EQ(records.size(), 1u);
   const ByteString key = Concat({ByteString{200, 0, 0, 0}, LittleEndian(70000)});
   EXPECT_EQ(records[0].first, key);
-  const ByteString header = Concat({key, ByteString{0x30, 0, 0, 0}, LittleEndian(0xA1B2C3D4), ByteString{1, 1, 0, 0}});
-  EXPECT_EQ(BytesToHex(records[0].second), BytesToHex(Concat({header, ByteString{1}, BytesOf(fp1), ByteString{0},
-                                                               BytesOf(fp0)})));
+  const ByteString header =
+      Concat({key, ByteString{0x30, 0, 0, 0}, LittleEndian(0xA1B2C3D4), ByteString{1, 1, 0, 0}});
+  EXPECT_EQ(BytesToHex(records[0].second),
+            BytesToHex(Concat({header, ByteString{1}, BytesOf(fp1), ByteString{0}, BytesOf(fp0)})));
 }
 
 // A dump written by hand, loaded with db5.3_load, read by the store.
@@ -95,7 +96,8 @@ TEST(FileLayoutFromOutside, HandWrittenFilesAreReadByTheStore) {
   auto load = [&](const char* file, const std::vector<std::pair<ByteString, ByteString>>& records) {
     std::ofstream dump(dir + "dump.txt");
     dump << "VERSION=3\nformat=bytevalue\ntype=btree\nHEADER=END\n";
-    for (const auto& [key, value] : records) dump << ' ' << BytesToHex(key) << "\n " << BytesToHex(value) << '\n';
+    for (const auto& [key, value] : records)
+      dump << ' ' << BytesToHex(key) << "\n " << BytesToHex(value) << '\n';
     dump << "DATA=END\n";
     dump.close();
     int status = -1;
@@ -110,13 +112,14 @@ TEST(FileLayoutFromOutside, HandWrittenFilesAreReadByTheStore) {
   load("DeviceInfo.db", {{ByteString{42}, device}});
 
   const ByteString photo = {1, 2, 3};
-  load("Emp.db", {{LittleEndian(256), Concat({LittleEndian(256), Utf16Field(u"Eve"), LittleEndian(3), photo})},
-                  {LittleEndian(1), Concat({LittleEndian(1), Utf16Field(u"Al"), LittleEndian(0)})}});
+  load("Emp.db",
+       {{LittleEndian(256), Concat({LittleEndian(256), Utf16Field(u"Eve"), LittleEndian(3), photo})},
+        {LittleEndian(1), Concat({LittleEndian(1), Utf16Field(u"Al"), LittleEndian(0)})}});
 
   const FingerTemplate fp2 = PatternTemplate(5);
   const ByteString key = Concat({ByteString{42, 0, 0, 0}, LittleEndian(256)});
-  load("EnrollData.db", {{key, Concat({key, ByteString{9, 0, 0, 0}, LittleEndian(77), ByteString{0, 0, 1, 0}, ByteString{2},
-                                       BytesOf(fp2)})}});
+  load("EnrollData.db", {{key, Concat({key, ByteString{9, 0, 0, 0}, LittleEndian(77), ByteString{0, 0, 1, 0},
+                                       ByteString{2}, BytesOf(fp2)})}});
 
   CRecordStore store;
   ASSERT_EQ(store.Open(FromUtf8(dir)), 0);
@@ -154,7 +157,8 @@ TEST(FileLayoutFromOutside, MalformedValuesGiveErrorsNotOverreads) {
   dump << "VERSION=3\nformat=bytevalue\ntype=btree\nHEADER=END\n";
   // photo length 1000 but only 2 photo bytes; then a header cut at 10 bytes
   dump << ' ' << BytesToHex(LittleEndian(1)) << "\n "
-       << BytesToHex(Concat({LittleEndian(1), Utf16Field(u"x"), LittleEndian(1000), ByteString{1, 2}})) << '\n';
+       << BytesToHex(Concat({LittleEndian(1), Utf16Field(u"x"), LittleEndian(1000), ByteString{1, 2}}))
+       << '\n';
   dump << ' ' << BytesToHex(LittleEndian(2)) << "\n " << BytesToHex(ByteString(10, 0)) << '\n';
   dump << "DATA=END\n";
   dump.close();

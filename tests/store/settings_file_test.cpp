@@ -1,3 +1,5 @@
+#include "store/settings_file.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "platform/text_codec.h"
-#include "store/settings_file.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -86,7 +87,8 @@ TEST_F(SettingsFileTest, SaveRewritesOnlyLengthPasswordAndLanguage) {
 TEST_F(SettingsFileTest, PasswordsRoundTripUpToTheFieldLimit) {
   SettingsBlock block;
   ASSERT_EQ(settings.Load(&block), 1);
-  for (std::string password : {std::string(), std::string("x"), std::string(63, 'p'), std::string("\xe9t\xe9")}) {
+  for (std::string password :
+       {std::string(), std::string("x"), std::string(63, 'p'), std::string("\xe9t\xe9")}) {
     SCOPED_TRACE(password.size());
     SettingsBlock saved = BlockWith(password.c_str(), 7);
     ASSERT_EQ(settings.Save(&saved), 1);

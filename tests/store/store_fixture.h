@@ -39,7 +39,8 @@ inline std::string RunCommand(const std::string& command, int* status = nullptr)
 
 inline ByteString HexToBytes(const std::string& hex) {
   ByteString bytes;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
   return bytes;
 }
 

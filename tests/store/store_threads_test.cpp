@@ -40,7 +40,8 @@ TEST_F(StoreThreadsTest, OperationsFromSeveralThreadsDoNotInterfere) {
   for (bool more = store.FirstEnroll(header); more; more = store.NextEnroll(header)) ++records;
   EXPECT_EQ(records, 450u);
   store.Close();
-  for (const char* name : {"Emp.db", "DeviceInfo.db", "EnrollData.db"}) EXPECT_TRUE(VerifyFile(Path(name))) << name;
+  for (const char* name : {"Emp.db", "DeviceInfo.db", "EnrollData.db"})
+    EXPECT_TRUE(VerifyFile(Path(name))) << name;
 }
 
 }  // namespace
