@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -35,7 +36,7 @@ DeviceRecord Record(uint8_t id, uint8_t linkMode, uint8_t comPort, uint8_t baudC
   SetNameField(record.name, u"Door");
   record.linkMode = linkMode;
   record.comPort = comPort;
-  std::strncpy(record.password, password, sizeof record.password);
+  std::memcpy(record.password, password, std::min(std::strlen(password), sizeof record.password));
   record.deviceInfo.baudCode = baudCode;
   record.deviceInfo.deviceId = id;
   return record;
