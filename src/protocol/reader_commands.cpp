@@ -242,8 +242,8 @@ int CReaderCommands::GetUserInfo(uint16_t index, DeviceUserInfo* info) {
     filled.levelBytes[finger] = Bit(levels, finger);
     filled.hasTemplate[finger] = Bit(templates, finger);
   }
-  filled.flag3 = Bit(levels, 3);
-  filled.flag10 = Bit(templates, 10);
+  filled.levelBit3 = Bit(levels, 3);
+  filled.templateBit10 = Bit(templates, 10);
   *info = filled;
   return RESULT_OK;
 }

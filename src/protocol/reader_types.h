@@ -73,21 +73,23 @@ struct EnrollCounts {
 };
 static_assert(sizeof(EnrollCounts) == 8);
 
-// One user as the reader reports it; flags are 0 or 1.
+// One user as the reader reports it; flags are 0 or 1. The reply packs them
+// as bits: a level byte (bits 0..2 per finger, bit 3) and a template word
+// (bits 0..2 per finger, bit 10).
 struct DeviceUserInfo {
   uint32_t userId;
-  uint32_t cardId;          // 0 = no card
-  uint8_t levelBytes[3];    // per finger 0..2
+  uint32_t cardId;         // 0 = no card
+  uint8_t levelBytes[3];   // per finger 0..2
   uint8_t reserved1[7];
-  uint8_t flag3;            // bit 3 of the reply's level byte
-  uint8_t hasTemplate[3];   // per finger 0..2
+  uint8_t levelBit3;
+  uint8_t hasTemplate[3];  // per finger 0..2
   uint8_t reserved2[7];
-  uint8_t flag10;           // bit 10 of the reply's template word
+  uint8_t templateBit10;
   uint8_t reserved3[2];
 };
 static_assert(sizeof(DeviceUserInfo) == 32);
 static_assert(offsetof(DeviceUserInfo, cardId) == 4);
 static_assert(offsetof(DeviceUserInfo, levelBytes) == 8);
-static_assert(offsetof(DeviceUserInfo, flag3) == 18);
+static_assert(offsetof(DeviceUserInfo, levelBit3) == 18);
 static_assert(offsetof(DeviceUserInfo, hasTemplate) == 19);
-static_assert(offsetof(DeviceUserInfo, flag10) == 29);
+static_assert(offsetof(DeviceUserInfo, templateBit10) == 29);

@@ -155,10 +155,10 @@ TEST_P(Commands, UserInfoBitsLandInTheirFields) {
   expected.userId = 9;
   expected.cardId = 0x00C0FFEE;
   expected.levelBytes[2] = 1;
-  expected.flag3 = 1;
+  expected.levelBit3 = 1;
   expected.hasTemplate[0] = 1;
   expected.hasTemplate[2] = 1;
-  expected.flag10 = 1;
+  expected.templateBit10 = 1;
   EXPECT_EQ(std::memcmp(&info, &expected, sizeof info), 0);
 
   SimUser plain = SimReader::MakeUser(10, 0, {1});
