@@ -39,13 +39,13 @@ QComboBox* DeviceManageDlgView::AddList(const char* name) {
 }
 
 QPushButton* DeviceManageDlgView::AddButton(const char* name, const std::u16string& text,
-                                            void (CDeviceManageDlg::*action)()) {
+                                            std::function<void()> action) {
   auto* button = new QPushButton(this);
   button->setObjectName(QString::fromLatin1(name));
   button->setAutoDefault(false);  // Enter does nothing in this window
   buttons.emplace_back(button, &text);
   controlGroup.push_back(button);
-  connect(button, &QPushButton::clicked, this, [this, action] { (dialog.*action)(); });
+  connect(button, &QPushButton::clicked, this, std::move(action));
   return button;
 }
 
@@ -122,9 +122,9 @@ DeviceManageDlgView::DeviceManageDlgView(CDeviceManageDlg& logicRef, QWidget* pa
   operationGrid->addWidget(AddLabel(t.securityLevel), row, 0);
   operationGrid->addWidget(securityLevel, row, 1);
   operationGrid->addWidget(securityNumber, row++, 2);
-  operationGrid->addWidget(AddButton("autoBrightness", t.autoBrightness, &CDeviceManageDlg::OnAutoBrightnessAdjust),
+  operationGrid->addWidget(AddButton("autoBrightness", t.autoBrightness, [this] { dialog.OnAutoBrightnessAdjust(); }),
                            row++, 0, 1, 3);
-  enterIsp = AddButton("enterIsp", t.enterIsp, &CDeviceManageDlg::OnEnterIspMode);
+  enterIsp = AddButton("enterIsp", t.enterIsp, [this] { dialog.OnEnterIspMode(); });
   operationGrid->addWidget(enterIsp, row++, 0, 1, 3);
   operationGrid->setRowStretch(row, 1);
 
@@ -149,13 +149,13 @@ DeviceManageDlgView::DeviceManageDlgView(CDeviceManageDlg& logicRef, QWidget* pa
   auto* panels = new QHBoxLayout;
   for (QGroupBox* group : {listGroup, communicationGroup, operationGroup, informationGroup}) panels->addWidget(group);
   auto* buttonRow = new QHBoxLayout;
-  buttonRow->addWidget(AddButton("add", t.add, &CDeviceManageDlg::OnAdd));
-  buttonRow->addWidget(AddButton("delete", t.remove, &CDeviceManageDlg::OnDelete));
-  buttonRow->addWidget(AddButton("setInformation", t.setInformation, &CDeviceManageDlg::OnSetInformation));
-  buttonRow->addWidget(AddButton("getInformation", t.getInformation, &CDeviceManageDlg::OnGetInformation));
-  buttonRow->addWidget(AddButton("deviceInit", t.deviceInit, &CDeviceManageDlg::OnDeviceInit));
+  buttonRow->addWidget(AddButton("add", t.add, [this] { dialog.OnAdd(); }));
+  buttonRow->addWidget(AddButton("delete", t.remove, [this] { dialog.OnDelete(); }));
+  buttonRow->addWidget(AddButton("setInformation", t.setInformation, [this] { dialog.OnSetInformation(); }));
+  buttonRow->addWidget(AddButton("getInformation", t.getInformation, [this] { dialog.OnGetInformation(); }));
+  buttonRow->addWidget(AddButton("deviceInit", t.deviceInit, [this] { dialog.OnDeviceInit(); }));
   buttonRow->addStretch(1);
-  buttonRow->addWidget(AddButton("close", t.close, &CDeviceManageDlg::OnClose));
+  buttonRow->addWidget(AddButton("close", t.close, [this] { dialog.OnClose(); }));
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(panels, 1);
   layout->addLayout(buttonRow);

@@ -2,6 +2,7 @@
 // The Device Manage window: the device list, the link fields, the reader's
 // operating settings and its counters side by side, the register and reader
 // buttons below. The hidden Enter ISPMode button sits in the settings panel.
+#include <functional>
 #include <vector>
 
 #include "qt/qt_dialog_view.h"
@@ -32,7 +33,7 @@ class DeviceManageDlgView : public QtDialogView {
   QLabel* AddLabel(const std::u16string& text);
   QLineEdit* AddEdit(const char* name);
   QComboBox* AddList(const char* name);
-  QPushButton* AddButton(const char* name, const std::u16string& text, void (CDeviceManageDlg::*action)());
+  QPushButton* AddButton(const char* name, const std::u16string& text, std::function<void()> action);
   static void FillList(QComboBox* list, const std::vector<std::u16string>& entries, int selection);
 
   CDeviceManageDlg& dialog;
