@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "../tests/support/temp_home.h"
+#include "support/temp_home.h"
 #include "link/communication.h"
 #include "reader-sim/reader_sim.h"
 
