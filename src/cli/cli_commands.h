@@ -1,0 +1,31 @@
+#pragma once
+// The subcommands. Each drives the console's own logic (dialogs, store,
+// link) and returns what to print; the messages are already on stderr.
+#include <cstdint>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/cli_session.h"
+#include "cli/command_line.h"
+
+constexpr int EXIT_OK = 0;
+constexpr int EXIT_WORK_FAILED = 1;
+constexpr int EXIT_BAD_USAGE = 2;
+
+struct CommandOutput {
+  int exitCode = EXIT_OK;
+  nlohmann::ordered_json json;  // printed with --json when the work succeeded
+  std::string text;     // printed otherwise
+};
+
+CommandOutput RunDevices(CCliSession& session);
+CommandOutput RunAdd(CCliSession& session, const CliRequest& request);
+CommandOutput RunRemove(CCliSession& session, uint8_t id);
+CommandOutput RunInfo(CCliSession& session, uint8_t id);
+CommandOutput RunProbe(CCliSession& session, const CliRequest& request);
+CommandOutput RunScan(CCliSession& session);
+CommandOutput RunUsers(CCliSession& session, uint8_t id);
+
+// "Please Select Device" when `id` is not registered; the subcommand then fails.
+bool RequireRegistered(CCliSession& session, uint8_t id);

@@ -1,0 +1,40 @@
+#include "cli/cli_dialog_host.h"
+
+CCliDialogHost::CCliDialogHost(CDialog& logic, IMessageBoxes& output) : dialog(logic), messages(output) {
+  dialog.AttachHost(this);
+}
+
+CCliDialogHost::~CCliDialogHost() {
+  dialog.OnDestroy();
+  dialog.AttachHost(nullptr);
+}
+
+int CCliDialogHost::MessageBox(const std::u16string& text, const std::u16string& caption, MessageBoxIcon icon,
+                               MessageBoxButtons buttons) {
+  return messages.Show(text, caption, icon, buttons);
+}
+
+void CCliDialogHost::PostMessage(uint32_t message, intptr_t wParam, intptr_t lParam) {
+  std::lock_guard<std::mutex> guard(lock);
+  posted.push_back({message, wParam, lParam});
+  wake.notify_all();
+}
+
+int CCliDialogHost::RunChildDialog(CDialog& /*child*/) { return IDCANCEL_RESULT; }
+
+void CCliDialogHost::EndDialog(int /*result*/) { ended = true; }
+
+PostedMessage CCliDialogHost::PumpUntil(uint32_t message) {
+  for (;;) {
+    PostedMessage next;
+    {
+      std::unique_lock<std::mutex> guard(lock);
+      wake.wait(guard, [this] { return !posted.empty(); });
+      next = posted.front();
+      posted.pop_front();
+    }
+    if (onDeliver) onDeliver(next);
+    dialog.OnMessage(next.message, next.wParam, next.lParam);
+    if (next.message == message) return next;
+  }
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Runs a dialog's logic without a window: message boxes go to veyractl's
+// message output, members are the controls (nothing to copy), and posted
+// messages wait in a queue until the command pumps them on its own thread,
+// as a window's message loop would deliver them.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+#include "platform/message_box.h"
+#include "ui/dialog.h"
+
+struct PostedMessage {
+  uint32_t message = 0;
+  intptr_t wParam = 0;
+  intptr_t lParam = 0;
+};
+
+class CCliDialogHost : public IDialogHost {
+ public:
+  CCliDialogHost(CDialog& dialog, IMessageBoxes& messages);
+  ~CCliDialogHost() override;
+  CCliDialogHost(const CCliDialogHost&) = delete;
+  CCliDialogHost& operator=(const CCliDialogHost&) = delete;
+
+  // Opens the dialog as a view would.
+  void Open() { dialog.OnInitDialog(); }
+
+  int MessageBox(const std::u16string& text, const std::u16string& caption, MessageBoxIcon icon,
+                 MessageBoxButtons buttons) override;
+  void PostMessage(uint32_t message, intptr_t wParam, intptr_t lParam) override;
+  void DataToControls() override {}
+  void ControlsToData() override {}
+  // No path veyractl drives opens a child dialog; one would be cancelled.
+  int RunChildDialog(CDialog& child) override;
+  void EndDialog(int result) override;
+
+  // Delivers posted messages, waiting for more, until `message` has been
+  // delivered; returns it. Call only while a worker will post it.
+  PostedMessage PumpUntil(uint32_t message);
+
+  // Sees every message just before the dialog gets it.
+  std::function<void(const PostedMessage&)> onDeliver;
+  bool Ended() const { return ended; }
+
+ private:
+  CDialog& dialog;
+  IMessageBoxes& messages;
+  std::mutex lock;
+  std::condition_variable wake;
+  std::deque<PostedMessage> posted;
+  bool ended = false;
+};

@@ -1,0 +1,48 @@
+#pragma once
+// What veyractl does before any subcommand, in the console's order: load the
+// settings file, switch to its language, take the single-instance lock that
+// VeyraControl takes, open the record files.
+#include "app/veyra_process.h"
+#include "cli/cli_messages.h"
+#include "platform/debug_output.h"
+#include "platform/instance_lock.h"
+
+class CCliSession {
+ public:
+  // Diagnostic lines are dropped unless `keepDebugOutput`: stderr carries
+  // the operator's messages.
+  explicit CCliSession(bool keepDebugOutput);
+  CCliSession(const CCliSession&) = delete;
+  CCliSession& operator=(const CCliSession&) = delete;
+
+  // False after its message: no language module, the console (or another
+  // veyractl) is running, or the record files cannot be opened.
+  bool Start();
+
+  CCliMessages messages;
+
+ private:
+  class CQuietDebugOutput {
+   public:
+    explicit CQuietDebugOutput(bool keep) {
+      if (!keep) previous = SetDebugSink([](std::string_view) {});
+      replaced = !keep;
+    }
+    ~CQuietDebugOutput() {
+      if (replaced) SetDebugSink(previous);
+    }
+
+   private:
+    DebugSink previous;
+    bool replaced = false;
+  };
+
+  // Declared before the process objects so they outlive the store: the lock
+  // is let go only after the record files are closed.
+  CScopedMessageBoxes installed{messages};
+  CQuietDebugOutput quiet;
+  CInstanceLock instanceLock;
+
+ public:
+  CVeyraProcess process;
+};
