@@ -17,14 +17,14 @@
 #include <future>
 #include <memory>
 
+#include "platform/paths.h"
+#include "platform/text_codec.h"
 #include "qt/devices/device_manage_dlg_view.h"
 #include "qt/devices/input_dev_name_dlg_view.h"
 #include "qt/devices/verify_dev_pass_dlg_view.h"
 #include "qt/qt_text.h"
 #include "qt/report_ctrl_widget.h"
 #include "qt/view_registry.h"
-#include "platform/paths.h"
-#include "platform/text_codec.h"
 #include "reader-sim/reader_sim.h"
 #include "support/language.h"
 #include "support/recording_message_boxes.h"
@@ -131,13 +131,16 @@ TEST_F(DeviceViewsTest, DeviceManageShowsItsFourPanelsAndTheSliderValue) {
   EXPECT_EQ(view.windowTitle(), QStringLiteral("Device Manage"));
   QStringList groups;
   for (auto* group : view.findChildren<QGroupBox*>()) groups << group->title();
-  EXPECT_EQ(groups, (QStringList{"Device List", "Communication Information", "Operation Mode ", "Device Information"}));
+  EXPECT_EQ(groups, (QStringList{"Device List", "Communication Information", "Operation Mode ",
+                                 "Device Information"}));
   auto* list = Find<QtReportCtrlWidget>(view, "deviceList");
   ASSERT_EQ(list->model()->rowCount(), 1);
   EXPECT_EQ(list->model()->index(0, 0).data().toString(), QStringLiteral("Door"));
-  EXPECT_EQ(list->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Device Name"));
+  EXPECT_EQ(list->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+            QStringLiteral("Device Name"));
   EXPECT_EQ(Items(Find<QComboBox>(view, "linkMode")), (QStringList{"RS232/RS485", "USB"}));
-  EXPECT_EQ(Items(Find<QComboBox>(view, "newBaudRate")), (QStringList{"9600", "19200", "38400", "57600", "115200"}));
+  EXPECT_EQ(Items(Find<QComboBox>(view, "newBaudRate")),
+            (QStringList{"9600", "19200", "38400", "57600", "115200"}));
   EXPECT_EQ(Items(Find<QComboBox>(view, "comPort")).size(), 8);
   EXPECT_EQ(Items(Find<QComboBox>(view, "identifyMode")), (QStringList{"Card or FP", "Card and FP"}));
   EXPECT_EQ(Find<QComboBox>(view, "baudRate")->currentIndex(), -1);

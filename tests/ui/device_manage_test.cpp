@@ -1,6 +1,4 @@
 // Device Manage against real record files and a simulated reader on a pty.
-#include "ui/devices/device_manage_dlg.h"
-
 #include <gtest/gtest.h>
 #include <termios.h>
 #include <unistd.h>
@@ -22,6 +20,7 @@
 #include "support/recording_message_boxes.h"
 #include "support/temp_home.h"
 #include "support/test_dialog_host.h"
+#include "ui/devices/device_manage_dlg.h"
 #include "ui/devices/device_texts.h"
 #include "ui/devices/form_numbers.h"
 #include "ui/window_messages.h"
@@ -193,12 +192,14 @@ TEST_F(DeviceManageTest, CheckFormReportsTheFirstFailingFieldOnly) {
        TEXT_SELECT_COM_PORT},
       {"no baud rate", [](CDeviceManageDlg& d) { d.baudRate = -1; }, TEXT_SELECT_BAUD_RATE},
       {"15-character password",
-       [](CDeviceManageDlg& d) { d.password = d.confirmPassword = u"123456789012345"; }, TEXT_PASSWORD_TOO_LONG},
+       [](CDeviceManageDlg& d) { d.password = d.confirmPassword = u"123456789012345"; },
+       TEXT_PASSWORD_TOO_LONG},
       {"passwords differ in case", [](CDeviceManageDlg& d) { d.confirmPassword = u"1234 "; },
        u"Password you typed do not match"},
       {"no wiegand mode", [](CDeviceManageDlg& d) { d.wiegandMode = -1; }, TEXT_SELECT_WIEGAND},
       {"no identify mode", [](CDeviceManageDlg& d) { d.identifyMode = -1; }, TEXT_SELECT_IDENTIFY},
-      {"alarm -1", [](CDeviceManageDlg& d) { d.alarmTimeText = u"-1"; }, u"Please Input Correct Lock Alarm Time(0~99s)"},
+      {"alarm -1", [](CDeviceManageDlg& d) { d.alarmTimeText = u"-1"; },
+       u"Please Input Correct Lock Alarm Time(0~99s)"},
       {"alarm 100", [](CDeviceManageDlg& d) { d.alarmTimeText = u"100"; },
        u"Please Input Correct Lock Alarm Time(0~99s)"},
       {"no indicator", [](CDeviceManageDlg& d) { d.indicator = -1; }, TEXT_SELECT_INDICATOR},
@@ -310,7 +311,8 @@ TEST_F(DeviceManageTest, AddRefusesWithOneMessageAndStoresNothing) {
       {"same id, other name", u"Gate", u"5", nullptr, TEXT_DEVICE_ID_EXISTS},
       {"same name, other id", u"Door", u"6", nullptr, TEXT_DEVICE_NAME_EXISTS},
       {"32-character name", thirtyTwo, u"6", nullptr, TEXT_DEVICE_NAME_TOO_LONG},
-      {"no new baud rate", u"Gate", u"6", [](CDeviceManageDlg& d) { d.newBaudRate = -1; }, TEXT_SELECT_BAUD_RATE},
+      {"no new baud rate", u"Gate", u"6", [](CDeviceManageDlg& d) { d.newBaudRate = -1; },
+       TEXT_SELECT_BAUD_RATE},
       {"bad form before the name", u"", u"0", nullptr, TEXT_BAD_DEVICE_ID},
   };
   for (const Case& c : cases) {

@@ -76,9 +76,10 @@ DeviceManageDlgView::DeviceManageDlgView(CDeviceManageDlg& logicRef, QWidget* pa
   confirmPassword->setEchoMode(QLineEdit::Password);
   auto* linkGrid = new QGridLayout(communicationGroup);
   const std::pair<const std::u16string*, QWidget*> linkRows[] = {
-      {&t.deviceName, deviceName}, {&t.deviceId, deviceId},       {&t.communicationMode, linkMode},
-      {&t.comPort, comPort},       {&t.baudRate, baudRate},       {&t.newBaudRate, newBaudRate},
-      {&t.password, password},     {&t.confirmPassword, confirmPassword}};
+      {&t.deviceName, deviceName},      {&t.deviceId, deviceId},
+      {&t.communicationMode, linkMode}, {&t.comPort, comPort},
+      {&t.baudRate, baudRate},          {&t.newBaudRate, newBaudRate},
+      {&t.password, password},          {&t.confirmPassword, confirmPassword}};
   int row = 0;
   for (const auto& [text, field] : linkRows) {
     linkGrid->addWidget(AddLabel(*text), row, 0);
@@ -122,8 +123,9 @@ DeviceManageDlgView::DeviceManageDlgView(CDeviceManageDlg& logicRef, QWidget* pa
   operationGrid->addWidget(AddLabel(t.securityLevel), row, 0);
   operationGrid->addWidget(securityLevel, row, 1);
   operationGrid->addWidget(securityNumber, row++, 2);
-  operationGrid->addWidget(AddButton("autoBrightness", t.autoBrightness, [this] { dialog.OnAutoBrightnessAdjust(); }),
-                           row++, 0, 1, 3);
+  operationGrid->addWidget(
+      AddButton("autoBrightness", t.autoBrightness, [this] { dialog.OnAutoBrightnessAdjust(); }), row++, 0, 1,
+      3);
   enterIsp = AddButton("enterIsp", t.enterIsp, [this] { dialog.OnEnterIspMode(); });
   operationGrid->addWidget(enterIsp, row++, 0, 1, 3);
   operationGrid->setRowStretch(row, 1);
@@ -147,7 +149,8 @@ DeviceManageDlgView::DeviceManageDlgView(CDeviceManageDlg& logicRef, QWidget* pa
   informationGrid->setRowStretch(row, 1);
 
   auto* panels = new QHBoxLayout;
-  for (QGroupBox* group : {listGroup, communicationGroup, operationGroup, informationGroup}) panels->addWidget(group);
+  for (QGroupBox* group : {listGroup, communicationGroup, operationGroup, informationGroup})
+    panels->addWidget(group);
   auto* buttonRow = new QHBoxLayout;
   buttonRow->addWidget(AddButton("add", t.add, [this] { dialog.OnAdd(); }));
   buttonRow->addWidget(AddButton("delete", t.remove, [this] { dialog.OnDelete(); }));
@@ -167,7 +170,8 @@ DeviceManageDlgView::DeviceManageDlgView(CDeviceManageDlg& logicRef, QWidget* pa
 
 DeviceManageDlgView::~DeviceManageDlgView() { dialog.OnDestroy(); }
 
-void DeviceManageDlgView::FillList(QComboBox* list, const std::vector<std::u16string>& entries, int selection) {
+void DeviceManageDlgView::FillList(QComboBox* list, const std::vector<std::u16string>& entries,
+                                   int selection) {
   if (list->count() != static_cast<int>(entries.size())) {
     list->clear();
     for (const std::u16string& entry : entries) list->addItem(ToQString(entry));

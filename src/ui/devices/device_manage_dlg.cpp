@@ -21,9 +21,8 @@ CDeviceManageDlg::~CDeviceManageDlg() {
 }
 
 void CDeviceManageDlg::ConnectMailbox() {
-  mailbox->Connect([this](uint32_t message, intptr_t wParam, intptr_t lParam) {
-    PostMessage(message, wParam, lParam);
-  });
+  mailbox->Connect(
+      [this](uint32_t message, intptr_t wParam, intptr_t lParam) { PostMessage(message, wParam, lParam); });
 }
 
 void CDeviceManageDlg::OnInitDialog() {

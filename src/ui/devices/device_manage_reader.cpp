@@ -50,15 +50,16 @@ int CDeviceManageDlg::ConnectRegistered(uint8_t id) {
   // The form's link fields, not the record's: the operator may be trying
   // another port or rate.
   const bool serial = linkMode == LINK_SERIAL;
-  int result =
-      connection.OpenLink(linkMode, serial ? comPort : 0, serial ? baudRate : 0, registered.deviceInfo.deviceId, false);
+  int result = connection.OpenLink(linkMode, serial ? comPort : 0, serial ? baudRate : 0,
+                                   registered.deviceInfo.deviceId, false);
   if (result != LINK_OPEN) {
     MessageBox(GetConnectText(result));
     return result;
   }
   uint8_t devicePassword[DEVICE_PASSWORD_SIZE];
   std::memcpy(devicePassword, registered.password, sizeof devicePassword);
-  return connection.CheckDevice(registered.deviceInfo.deviceId, devicePassword, true, false) ? LINK_OPEN : LINK_UNUSABLE;
+  return connection.CheckDevice(registered.deviceInfo.deviceId, devicePassword, true, false) ? LINK_OPEN
+                                                                                             : LINK_UNUSABLE;
 }
 
 void CDeviceManageDlg::StartWorker(int operation) {

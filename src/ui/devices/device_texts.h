@@ -77,7 +77,8 @@ constexpr char16_t TEXT_REGISTERING_FAILED[] = u"Registering Device is Failed.";
 constexpr char16_t TEXT_SELECT_DEVICE_TO_DELETE[] = u"Please Select Device To Delete";
 constexpr char16_t TEXT_REALLY_DELETE[] = u"Do you want to really delete?";
 // The name field takes 64 characters but a record holds 31.
-constexpr char16_t TEXT_DEVICE_NAME_TOO_LONG[] = u"The device name is too long: at most 31 characters can be stored.";
+constexpr char16_t TEXT_DEVICE_NAME_TOO_LONG[] =
+    u"The device name is too long: at most 31 characters can be stored.";
 
 // Reader operations.
 constexpr char16_t TEXT_ONE_DEVICE_ONLY[] =
