@@ -1,0 +1,74 @@
+#pragma once
+// Runs the real veyractl (built beside the test binary) as a child process.
+// The child inherits the environment, so it sees the test's XDG directories:
+// the same port map, settings file, record files and lock.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/paths.h"
+
+extern char** environ;
+
+struct VeyractlRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+class VeyractlProcess {
+ public:
+  // Output files go to `scratch` (a directory of the test's own).
+  VeyractlProcess(const std::vector<std::string>& args, const std::string& scratch)
+      : outPath(scratch + "/veyractl.out"), errPath(scratch + "/veyractl.err") {
+    std::vector<std::string> argv = {ExecutableDirectory() + "veyractl"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> pointers;
+    for (std::string& arg : argv) pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~VeyractlProcess() { Wait(); }
+  VeyractlProcess(const VeyractlProcess&) = delete;
+  VeyractlProcess& operator=(const VeyractlProcess&) = delete;
+
+  VeyractlRun Wait() {
+    if (pid > 0) {
+      int status = 0;
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      result.out = Slurp(outPath);
+      result.err = Slurp(errPath);
+      pid = -1;
+    }
+    return result;
+  }
+
+ private:
+  static std::string Slurp(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+
+  std::string outPath, errPath;
+  pid_t pid = -1;
+  VeyractlRun result;
+};
+
+inline VeyractlRun RunVeyractl(const std::vector<std::string>& args, const std::string& scratch) {
+  return VeyractlProcess(args, scratch).Wait();
+}
