@@ -1,6 +1,9 @@
 #pragma once
 // The process-wide objects, declared in the order they come into being;
-// they go away in the reverse order (serial port first, application last).
+// they go away in the reverse order (application last). The serial port is
+// declared before the connection that uses it, so the connection's
+// destructor closes a port that still exists; the port is still closed
+// first, the USB handle after it.
 #include <string>
 
 #include "app/veyra_control_app.h"
@@ -22,6 +25,6 @@ class CVeyraProcess {
   CRecordStore store;
   CDataBase settings;
   SettingsBlock settingsBlock{};
-  CCommunication connection;
   CSerial serial;
+  CCommunication connection;
 };
