@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "platform/paths.h"
+#include "platform/resource_strings.h"
 #include "platform/text_codec.h"
 #include "qt/devices/device_manage_dlg_view.h"
 #include "qt/devices/input_dev_name_dlg_view.h"
@@ -195,7 +196,7 @@ TEST_F(DeviceViewsTest, TypedFormIsRegisteredByAddAndAlarmTimeTakesOnlyIntegers)
 
   Find<QLineEdit>(view, "alarmTime")->setText(QStringLiteral("2.5"));
   Find<QPushButton>(view, "add")->click();
-  EXPECT_EQ(boxes.Texts(), Texts{TEXT_ENTER_INTEGER});
+  EXPECT_EQ(boxes.Texts(), Texts{LoadResString(IDS_ENTER_INTEGER)});
   EXPECT_EQ(Find<QLineEdit>(view, "alarmTime")->text(), QStringLiteral("0"));
   EXPECT_FALSE(store.DeviceExists(8));
 
@@ -231,7 +232,7 @@ TEST_F(DeviceViewsTest, GetInformationDisablesTheControlsUntilTheReaderHasAnswer
   EXPECT_FALSE(Find<QtReportCtrlWidget>(view, "deviceList")->isEnabled());
   EXPECT_FALSE(Find<QSlider>(view, "securityLevel")->isEnabled());
   ASSERT_TRUE(ProcessUntil([&] { return add->isEnabled(); }));
-  EXPECT_EQ(boxes.Texts(), (Texts{TEXT_ONE_DEVICE_ONLY, TEXT_GET_INFO_DONE}));
+  EXPECT_EQ(boxes.Texts(), (Texts{LoadResString(IDS_ONE_DEVICE_ONLY), LoadResString(IDS_GET_INFO_DONE)}));
   EXPECT_EQ(Find<QLineEdit>(view, "deviceId")->text(), QStringLiteral("5"));
   EXPECT_EQ(Find<QLineEdit>(view, "firmware")->text(), QStringLiteral("1.2.3.4"));
   EXPECT_EQ(Find<QLineEdit>(view, "password")->text(), QString());

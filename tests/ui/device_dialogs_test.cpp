@@ -134,7 +134,7 @@ TEST_F(InputDevNameDlgTest, RefusesWhatCannotBeRegisteredAndStaysOpen) {
   } cases[] = {
       {u"", u"Please Input Device Name"},  // no full stop, unlike the prompt
       {u"Door", u"Device Name is already exist."},
-      {std::u16string(32, u'x'), TEXT_DEVICE_NAME_TOO_LONG},
+      {std::u16string(32, u'x'), LoadResString(IDS_DEVICE_NAME_TOO_LONG)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(ToUtf8(c.name));

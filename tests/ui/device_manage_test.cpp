@@ -13,6 +13,7 @@
 
 #include "link/device_connect.h"
 #include "platform/paths.h"
+#include "platform/resource_strings.h"
 #include "platform/text_codec.h"
 #include "protocol/result_text.h"
 #include "reader-sim/reader_sim.h"
@@ -171,51 +172,55 @@ struct FormCase {
 
 TEST_F(DeviceManageTest, CheckFormReportsTheFirstFailingFieldOnly) {
   const FormCase cases[] = {
-      {"id 0", [](CDeviceManageDlg& d) { d.deviceIdText = u"0"; }, TEXT_BAD_DEVICE_ID},
-      {"id 256", [](CDeviceManageDlg& d) { d.deviceIdText = u"256"; }, TEXT_BAD_DEVICE_ID},
-      {"id abc", [](CDeviceManageDlg& d) { d.deviceIdText = u"abc"; }, TEXT_BAD_DEVICE_ID},
-      {"id empty", [](CDeviceManageDlg& d) { d.deviceIdText.clear(); }, TEXT_BAD_DEVICE_ID},
+      {"id 0", [](CDeviceManageDlg& d) { d.deviceIdText = u"0"; }, LoadResString(IDS_BAD_DEVICE_ID)},
+      {"id 256", [](CDeviceManageDlg& d) { d.deviceIdText = u"256"; }, LoadResString(IDS_BAD_DEVICE_ID)},
+      {"id abc", [](CDeviceManageDlg& d) { d.deviceIdText = u"abc"; }, LoadResString(IDS_BAD_DEVICE_ID)},
+      {"id empty", [](CDeviceManageDlg& d) { d.deviceIdText.clear(); }, LoadResString(IDS_BAD_DEVICE_ID)},
       {"id 7x", [](CDeviceManageDlg& d) { d.deviceIdText = u"7x"; }, u""},
       {"standby 180", [](CDeviceManageDlg& d) { d.standbyTime = u"180"; }, u""},
-      {"standby 181", [](CDeviceManageDlg& d) { d.standbyTime = u"181"; }, TEXT_BAD_STANDBY_TIME},
+      {"standby 181", [](CDeviceManageDlg& d) { d.standbyTime = u"181"; },
+       LoadResString(IDS_BAD_STANDBY_TIME)},
       {"lock delay 0", [](CDeviceManageDlg& d) { d.lockDelay = u"0"; }, u""},
-      {"lock delay 100", [](CDeviceManageDlg& d) { d.lockDelay = u"100"; }, TEXT_BAD_LOCK_DELAY},
-      {"fp time out 0", [](CDeviceManageDlg& d) { d.fpTimeOut = u"0"; }, TEXT_BAD_FP_TIME_OUT},
-      {"fp time out 61", [](CDeviceManageDlg& d) { d.fpTimeOut = u"61"; }, TEXT_BAD_FP_TIME_OUT},
+      {"lock delay 100", [](CDeviceManageDlg& d) { d.lockDelay = u"100"; },
+       LoadResString(IDS_BAD_LOCK_DELAY)},
+      {"fp time out 0", [](CDeviceManageDlg& d) { d.fpTimeOut = u"0"; }, LoadResString(IDS_BAD_FP_TIME_OUT)},
+      {"fp time out 61", [](CDeviceManageDlg& d) { d.fpTimeOut = u"61"; },
+       LoadResString(IDS_BAD_FP_TIME_OUT)},
       {"fp time out 60s", [](CDeviceManageDlg& d) { d.fpTimeOut = u"60s"; }, u""},
-      {"no mode", [](CDeviceManageDlg& d) { d.linkMode = -1; }, TEXT_SELECT_CONNECTION_MODE},
+      {"no mode", [](CDeviceManageDlg& d) { d.linkMode = -1; }, LoadResString(IDS_SELECT_CONNECTION_MODE)},
       {"usb without port",
        [](CDeviceManageDlg& d) {
          d.linkMode = LINK_USB;
          d.comPort = -1;
        },
-       TEXT_SELECT_COM_PORT},
-      {"no baud rate", [](CDeviceManageDlg& d) { d.baudRate = -1; }, TEXT_SELECT_BAUD_RATE},
+       LoadResString(IDS_SELECT_COM_PORT)},
+      {"no baud rate", [](CDeviceManageDlg& d) { d.baudRate = -1; }, LoadResString(IDS_SELECT_BAUD_RATE)},
       {"15-character password",
        [](CDeviceManageDlg& d) { d.password = d.confirmPassword = u"123456789012345"; },
-       TEXT_PASSWORD_TOO_LONG},
+       LoadResString(IDS_DEVICE_PASSWORD_TOO_LONG)},
       {"passwords differ in case", [](CDeviceManageDlg& d) { d.confirmPassword = u"1234 "; },
        u"Password you typed do not match"},
-      {"no wiegand mode", [](CDeviceManageDlg& d) { d.wiegandMode = -1; }, TEXT_SELECT_WIEGAND},
-      {"no identify mode", [](CDeviceManageDlg& d) { d.identifyMode = -1; }, TEXT_SELECT_IDENTIFY},
+      {"no wiegand mode", [](CDeviceManageDlg& d) { d.wiegandMode = -1; }, LoadResString(IDS_SELECT_WIEGAND)},
+      {"no identify mode", [](CDeviceManageDlg& d) { d.identifyMode = -1; },
+       LoadResString(IDS_SELECT_IDENTIFY)},
       {"alarm -1", [](CDeviceManageDlg& d) { d.alarmTimeText = u"-1"; },
        u"Please Input Correct Lock Alarm Time(0~99s)"},
       {"alarm 100", [](CDeviceManageDlg& d) { d.alarmTimeText = u"100"; },
        u"Please Input Correct Lock Alarm Time(0~99s)"},
-      {"no indicator", [](CDeviceManageDlg& d) { d.indicator = -1; }, TEXT_SELECT_INDICATOR},
+      {"no indicator", [](CDeviceManageDlg& d) { d.indicator = -1; }, LoadResString(IDS_SELECT_INDICATOR)},
       {"bad id, standby and indicator",
        [](CDeviceManageDlg& d) {
          d.indicator = -1;
          d.standbyTime = u"999";
          d.deviceIdText = u"0";
        },
-       TEXT_BAD_DEVICE_ID},
+       LoadResString(IDS_BAD_DEVICE_ID)},
       {"bad fp time out and no mode",
        [](CDeviceManageDlg& d) {
          d.linkMode = -1;
          d.fpTimeOut = u"x";
        },
-       TEXT_BAD_FP_TIME_OUT},
+       LoadResString(IDS_BAD_FP_TIME_OUT)},
   };
   for (const FormCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -236,7 +241,7 @@ TEST_F(DeviceManageTest, AlarmTimeTakesOnlyIntegersAndKeepsItsLastValue) {
   dialog.alarmTimeText = u"1.5";
   int shownBefore = host.dataToControlsCount;
   EXPECT_FALSE(dialog.CheckForm());
-  EXPECT_EQ(host.Texts(), Texts{TEXT_ENTER_INTEGER});
+  EXPECT_EQ(host.Texts(), Texts{LoadResString(IDS_ENTER_INTEGER)});
   EXPECT_EQ(dialog.alarmTimeText, u"12");  // the field shows its previous value again
   EXPECT_GT(host.dataToControlsCount, shownBefore);
 
@@ -244,7 +249,7 @@ TEST_F(DeviceManageTest, AlarmTimeTakesOnlyIntegersAndKeepsItsLastValue) {
   host.messages.clear();
   dialog.alarmTimeText = u"abc";
   dialog.OnAdd();
-  EXPECT_EQ(host.Texts(), Texts{TEXT_ENTER_INTEGER});
+  EXPECT_EQ(host.Texts(), Texts{LoadResString(IDS_ENTER_INTEGER)});
   EXPECT_FALSE(store.DeviceExists(5));
 }
 
@@ -307,13 +312,13 @@ TEST_F(DeviceManageTest, AddRefusesWithOneMessageAndStoresNothing) {
     std::function<void(CDeviceManageDlg&)> change;
     std::u16string refusal;
   } cases[] = {
-      {"empty name", u"", u"6", nullptr, TEXT_INPUT_DEVICE_NAME},
-      {"same id, other name", u"Gate", u"5", nullptr, TEXT_DEVICE_ID_EXISTS},
-      {"same name, other id", u"Door", u"6", nullptr, TEXT_DEVICE_NAME_EXISTS},
-      {"32-character name", thirtyTwo, u"6", nullptr, TEXT_DEVICE_NAME_TOO_LONG},
+      {"empty name", u"", u"6", nullptr, LoadResString(IDS_INPUT_DEVICE_NAME)},
+      {"same id, other name", u"Gate", u"5", nullptr, LoadResString(IDS_DEVICE_ID_EXISTS)},
+      {"same name, other id", u"Door", u"6", nullptr, LoadResString(IDS_DEVICE_NAME_EXISTS)},
+      {"32-character name", thirtyTwo, u"6", nullptr, LoadResString(IDS_DEVICE_NAME_TOO_LONG)},
       {"no new baud rate", u"Gate", u"6", [](CDeviceManageDlg& d) { d.newBaudRate = -1; },
-       TEXT_SELECT_BAUD_RATE},
-      {"bad form before the name", u"", u"0", nullptr, TEXT_BAD_DEVICE_ID},
+       LoadResString(IDS_SELECT_BAUD_RATE)},
+      {"bad form before the name", u"", u"0", nullptr, LoadResString(IDS_BAD_DEVICE_ID)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -345,7 +350,7 @@ TEST_F(DeviceManageTest, AFullRegisterRefusesAddBeforeAnyCheck) {
   ASSERT_EQ(dialog.deviceList.GetItemCount(), 255);
   FillForm(u"", u"abc");
   dialog.OnAdd();
-  EXPECT_EQ(host.Texts(), Texts{TEXT_DEVICES_FULL});
+  EXPECT_EQ(host.Texts(), Texts{LoadResString(IDS_DEVICES_FULL)});
 }
 
 TEST_F(DeviceManageTest, DeleteRemovesTheDeviceAndItsEnrolmentRecords) {
@@ -356,13 +361,13 @@ TEST_F(DeviceManageTest, DeleteRemovesTheDeviceAndItsEnrolmentRecords) {
   ASSERT_EQ(store.AddEnrollUser(6, 100), STORE_OK);
 
   dialog.OnDelete();
-  EXPECT_EQ(host.Texts(), Texts{TEXT_SELECT_DEVICE_TO_DELETE});
+  EXPECT_EQ(host.Texts(), Texts{LoadResString(IDS_SELECT_DEVICE_TO_DELETE)});
 
   host.messages.clear();
   Select(u"Door");
   host.Answer(ID_NO);
   dialog.OnDelete();
-  EXPECT_EQ(host.Texts(), Texts{TEXT_REALLY_DELETE});
+  EXPECT_EQ(host.Texts(), Texts{LoadResString(IDS_REALLY_DELETE)});
   EXPECT_TRUE(store.DeviceExists(5));
 
   dialog.OnDelete();  // Yes
@@ -384,7 +389,7 @@ TEST_F(DeviceManageTest, GetInformationWithoutSelectionAsksTheOneDeviceQuestionA
   FillForm(u"", u"");
   host.Answer(ID_YES);
   dialog.OnGetInformation();
-  EXPECT_EQ(host.Texts(), Texts{TEXT_ONE_DEVICE_ONLY});
+  EXPECT_EQ(host.Texts(), Texts{LoadResString(IDS_ONE_DEVICE_ONLY)});
   EXPECT_FALSE(serial.IsOpen());
   EXPECT_TRUE(Reader().CommandLog().empty());
   EXPECT_FALSE(dialog.WorkerRunning());
@@ -412,7 +417,7 @@ TEST_F(DeviceManageTest, ReadingAnUnregisteredReaderShowsItsValuesAndStoresNothi
   EXPECT_FALSE(dialog.controlsEnabled);
   ASSERT_TRUE(FinishWork());
 
-  EXPECT_EQ(host.Texts(), (Texts{TEXT_ONE_DEVICE_ONLY, TEXT_GET_INFO_DONE}));
+  EXPECT_EQ(host.Texts(), (Texts{LoadResString(IDS_ONE_DEVICE_ONLY), LoadResString(IDS_GET_INFO_DONE)}));
   EXPECT_TRUE(dialog.controlsEnabled);
   EXPECT_EQ(dialog.deviceName, u"Door");  // the registered device of that id
   EXPECT_EQ(dialog.deviceIdText, u"5");
@@ -460,7 +465,7 @@ TEST_F(DeviceManageTest, ANewUserRegistersASimulatedReaderAndChangesItsSettings)
   dialog.password = dialog.confirmPassword = u"new";
   dialog.OnSetInformation();
   ASSERT_TRUE(FinishWork());
-  EXPECT_EQ(host.Texts().back(), TEXT_SET_INFO_DONE);
+  EXPECT_EQ(host.Texts().back(), LoadResString(IDS_SET_INFO_DONE));
   EXPECT_EQ(Reader().DeviceInfo()[5], 120);
   EXPECT_EQ(Reader().DetectThreshold(), 5);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(Reader().Password().data()), 3), "new");
@@ -470,7 +475,7 @@ TEST_F(DeviceManageTest, ANewUserRegistersASimulatedReaderAndChangesItsSettings)
   dialog.standbyTime = u"1";
   dialog.OnGetInformation();
   ASSERT_TRUE(FinishWork());
-  EXPECT_EQ(host.Texts().back(), TEXT_GET_INFO_DONE);
+  EXPECT_EQ(host.Texts().back(), LoadResString(IDS_GET_INFO_DONE));
   EXPECT_EQ(dialog.standbyTime, u"120");
   EXPECT_EQ(dialog.securityLevel, 5);
   EXPECT_EQ(dialog.password, u"new");
@@ -490,9 +495,9 @@ TEST_F(DeviceManageTest, SetInformationMovesTheDeviceAndItsEnrolmentsToTheNewId)
   Select(u"Door");
   dialog.deviceIdText = u"9";
   dialog.OnSetInformation();
-  EXPECT_EQ(host.Texts(), Texts{TEXT_REALLY_SET_INFO});
+  EXPECT_EQ(host.Texts(), Texts{LoadResString(IDS_REALLY_SET_INFO)});
   ASSERT_TRUE(FinishWork());
-  EXPECT_EQ(host.Texts(), (Texts{TEXT_REALLY_SET_INFO, TEXT_SET_INFO_DONE}));
+  EXPECT_EQ(host.Texts(), (Texts{LoadResString(IDS_REALLY_SET_INFO), LoadResString(IDS_SET_INFO_DONE)}));
 
   EXPECT_FALSE(store.DeviceExists(5));
   EXPECT_EQ(Stored(9).deviceInfo.deviceId, 9);
@@ -517,9 +522,12 @@ TEST_F(DeviceManageTest, SetInformationRefusesATakenIdOrNameBeforeAnyLinkOpens) 
     std::u16string name, id;
     Texts shown;
   } cases[] = {
-      {"id of another device", u"Door", u"6", {TEXT_REALLY_SET_INFO, TEXT_DEVICE_ID_EXISTS}},
-      {"name of another device", u"Gate", u"5", {TEXT_DEVICE_NAME_EXISTS}},
-      {"name too long", std::u16string(40, u'x'), u"5", {TEXT_DEVICE_NAME_TOO_LONG}},
+      {"id of another device",
+       u"Door",
+       u"6",
+       {LoadResString(IDS_REALLY_SET_INFO), LoadResString(IDS_DEVICE_ID_EXISTS)}},
+      {"name of another device", u"Gate", u"5", {LoadResString(IDS_DEVICE_NAME_EXISTS)}},
+      {"name too long", std::u16string(40, u'x'), u"5", {LoadResString(IDS_DEVICE_NAME_TOO_LONG)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -539,7 +547,7 @@ TEST_F(DeviceManageTest, SetInformationRefusesATakenIdOrNameBeforeAnyLinkOpens) 
   Select(u"Door");
   dialog.OnSetInformation();
   ASSERT_TRUE(FinishWork());
-  EXPECT_EQ(host.Texts().back(), TEXT_SET_INFO_DONE);
+  EXPECT_EQ(host.Texts().back(), LoadResString(IDS_SET_INFO_DONE));
 }
 
 TEST_F(DeviceManageTest, SetInformationStoresNewBaudRateWhileTheLinkUsesBaudRate) {
@@ -550,7 +558,7 @@ TEST_F(DeviceManageTest, SetInformationStoresNewBaudRateWhileTheLinkUsesBaudRate
   dialog.newBaudRate = 0;  // 9600: what it is to use from now on
   dialog.OnSetInformation();
   ASSERT_TRUE(FinishWork());
-  EXPECT_EQ(host.Texts().back(), TEXT_SET_INFO_DONE);
+  EXPECT_EQ(host.Texts().back(), LoadResString(IDS_SET_INFO_DONE));
   EXPECT_EQ(LineSpeed(bus->SlavePath()), B115200);
   EXPECT_EQ(Reader().DeviceInfo()[0], 1);
   EXPECT_EQ(Stored(5).deviceInfo.baudCode, 1);
@@ -563,7 +571,7 @@ TEST_F(DeviceManageTest, SetInformationStoresNewBaudRateWhileTheLinkUsesBaudRate
   host.messages.clear();
   Reader().ClearLog();
   dialog.OnSetInformation();
-  EXPECT_EQ(host.Texts(), Texts{TEXT_SELECT_BAUD_RATE});
+  EXPECT_EQ(host.Texts(), Texts{LoadResString(IDS_SELECT_BAUD_RATE)});
   EXPECT_TRUE(Reader().CommandLog().empty());
 }
 
@@ -579,7 +587,7 @@ TEST_F(DeviceManageTest, AReaderErrorDuringSetInformationLeavesTheRegisterAlone)
   dialog.standbyTime = u"99";
   dialog.OnSetInformation();
   ASSERT_TRUE(FinishWork());
-  EXPECT_EQ(host.Texts(), (Texts{TEXT_REALLY_SET_INFO, GetResultText(112)}));
+  EXPECT_EQ(host.Texts(), (Texts{LoadResString(IDS_REALLY_SET_INFO), GetResultText(112)}));
   EXPECT_EQ(host.Texts().back(), u"Invalid Parameter");
   EXPECT_TRUE(dialog.controlsEnabled);
   EXPECT_TRUE(SameBytes(before, Stored(5)));
@@ -601,7 +609,7 @@ TEST_F(DeviceManageTest, GetInformationFollowsAReaderThatReportsAnotherId) {
   dialog.linkMode = LINK_USB;
   dialog.OnGetInformation();
   ASSERT_TRUE(FinishWork());
-  EXPECT_EQ(host.Texts(), Texts{TEXT_GET_INFO_DONE});
+  EXPECT_EQ(host.Texts(), Texts{LoadResString(IDS_GET_INFO_DONE)});
   EXPECT_FALSE(store.DeviceExists(5));
   EXPECT_EQ(StoredName(Stored(7)), u"Door");
   EXPECT_EQ(Stored(7).linkMode, LINK_USB);
@@ -621,7 +629,7 @@ TEST_F(DeviceManageTest, GetInformationFollowsAReaderThatReportsAnotherId) {
   dialog.linkMode = LINK_USB;
   dialog.OnGetInformation();
   ASSERT_TRUE(FinishWork());
-  EXPECT_EQ(host.Texts(), Texts{TEXT_DEVICE_ID_EXISTS});
+  EXPECT_EQ(host.Texts(), Texts{LoadResString(IDS_DEVICE_ID_EXISTS)});
   EXPECT_TRUE(SameBytes(gate, Stored(6)));
   EXPECT_TRUE(SameBytes(door, Stored(7)));
 }
@@ -634,14 +642,15 @@ TEST_F(DeviceManageTest, DeviceInitWithARowSelectedAddressesTheFormsLink) {
   host.Answer(ID_NO);   // no other reader on the line
   dialog.OnDeviceInit();
   ASSERT_TRUE(FinishWork());
-  EXPECT_EQ(host.Texts(), (Texts{TEXT_REALLY_INIT, TEXT_ONE_DEVICE_ONLY, TEXT_INIT_DONE}));
+  EXPECT_EQ(host.Texts(), (Texts{LoadResString(IDS_REALLY_INIT), LoadResString(IDS_ONE_DEVICE_ONLY),
+                                 LoadResString(IDS_INIT_DONE)}));
   EXPECT_EQ(Reader(0).CallCount(CMD_INIT_DEVICE), 1);  // the one that answers id 0
   EXPECT_EQ(Reader(1).CallCount(CMD_INIT_DEVICE), 0);
 
   host.messages.clear();
   host.Answer(ID_NO);
   dialog.OnDeviceInit();
-  EXPECT_EQ(host.Texts(), Texts{TEXT_REALLY_INIT});
+  EXPECT_EQ(host.Texts(), Texts{LoadResString(IDS_REALLY_INIT)});
   EXPECT_EQ(Reader(0).CallCount(CMD_INIT_DEVICE), 1);
 }
 
@@ -656,7 +665,7 @@ TEST_F(DeviceManageTest, AutoBrightnessShowsOnlyTheQuestionAndTheNotice) {
   Select(u"Door");
   dialog.OnAutoBrightnessAdjust();
   ASSERT_TRUE(FinishWork());
-  EXPECT_EQ(host.Texts(), (Texts{TEXT_REALLY_ADJUST, TEXT_SCREEN_SENSOR}));
+  EXPECT_EQ(host.Texts(), (Texts{LoadResString(IDS_REALLY_ADJUST), LoadResString(IDS_SCREEN_SENSOR)}));
   EXPECT_TRUE(linkBoxes.Texts().empty());
   EXPECT_EQ(Reader().CallCount(CMD_ADJUST_BRIGHTNESS), 1);
   EXPECT_TRUE(dialog.controlsEnabled);
@@ -668,7 +677,7 @@ TEST_F(DeviceManageTest, HiddenIspButtonSwitchesTheSelectedReader) {
   Select(u"Door");
   dialog.OnEnterIspMode();
   ASSERT_TRUE(FinishWork());
-  EXPECT_EQ(host.Texts(), (Texts{TEXT_REALLY_ISP, TEXT_ISP_DONE}));
+  EXPECT_EQ(host.Texts(), (Texts{LoadResString(IDS_REALLY_ISP), LoadResString(IDS_ISP_DONE)}));
   EXPECT_TRUE(Reader().InIspMode());
   EXPECT_FALSE(dialog.ispButtonVisible);
 }

@@ -29,38 +29,38 @@ void CDeviceManageDlg::OnInitDialog() {
   ConnectMailbox();  // again, for a dialog shown a second time
   texts.caption = LoadResString(IDS_DEVICE_MANAGE_CAPTION);
   texts.deviceListGroup = LoadResString(IDS_DEVICE_LIST_GROUP);
-  texts.communicationGroup = TEXT_COMMUNICATION_GROUP;
-  texts.operationGroup = TEXT_OPERATION_GROUP;
-  texts.informationGroup = TEXT_INFORMATION_GROUP;
+  texts.communicationGroup = LoadResString(IDS_COMMUNICATION_GROUP);
+  texts.operationGroup = LoadResString(IDS_OPERATION_GROUP);
+  texts.informationGroup = LoadResString(IDS_INFORMATION_GROUP);
   texts.deviceName = LoadResString(IDS_DEVICE_NAME_LABEL);
   texts.deviceId = LoadResString(IDS_DEVICE_ID_LABEL);
-  texts.communicationMode = TEXT_COMMUNICATION_MODE;
-  texts.comPort = TEXT_COM_PORT;
-  texts.baudRate = TEXT_BAUD_RATE;
-  texts.newBaudRate = TEXT_NEW_BAUD_RATE;
+  texts.communicationMode = LoadResString(IDS_COMMUNICATION_MODE);
+  texts.comPort = LoadResString(IDS_COM_PORT);
+  texts.baudRate = LoadResString(IDS_BAUD_RATE);
+  texts.newBaudRate = LoadResString(IDS_NEW_BAUD_RATE);
   texts.password = LoadResString(IDS_PASSWORD_LABEL_TEXT);
   texts.confirmPassword = LoadResString(IDS_CONFIRM_PASSWORD_LABEL);
-  texts.wiegandMode = TEXT_WIEGAND_MODE;
-  texts.identifyMode = TEXT_IDENTIFY_MODE;
-  texts.fpTimeOut = TEXT_FP_TIME_OUT;
-  texts.standbyTime = TEXT_STANDBY_TIME;
-  texts.lockDelay = TEXT_LOCK_DELAY;
-  texts.alarmTime = TEXT_ALARM_TIME;
-  texts.indicator = TEXT_INDICATOR;
-  texts.securityLevel = TEXT_SECURITY_LEVEL;
-  texts.second = TEXT_SECOND;
-  texts.userCount = TEXT_USER_COUNT;
-  texts.fpCount = TEXT_FP_COUNT;
-  texts.cardCount = TEXT_CARD_COUNT;
-  texts.firmware = TEXT_FIRMWARE;
-  texts.add = TEXT_ADD;
+  texts.wiegandMode = LoadResString(IDS_WIEGAND_MODE);
+  texts.identifyMode = LoadResString(IDS_IDENTIFY_MODE);
+  texts.fpTimeOut = LoadResString(IDS_FP_TIME_OUT);
+  texts.standbyTime = LoadResString(IDS_STANDBY_TIME);
+  texts.lockDelay = LoadResString(IDS_LOCK_DELAY);
+  texts.alarmTime = LoadResString(IDS_ALARM_TIME);
+  texts.indicator = LoadResString(IDS_INDICATOR);
+  texts.securityLevel = LoadResString(IDS_SECURITY_LEVEL);
+  texts.second = LoadResString(IDS_SECOND);
+  texts.userCount = LoadResString(IDS_USER_COUNT);
+  texts.fpCount = LoadResString(IDS_FP_COUNT);
+  texts.cardCount = LoadResString(IDS_CARD_COUNT);
+  texts.firmware = LoadResString(IDS_FIRMWARE);
+  texts.add = LoadResString(IDS_ADD);
   texts.remove = LoadResString(IDS_DELETE_BUTTON);
-  texts.setInformation = TEXT_SET_INFORMATION;
-  texts.getInformation = TEXT_GET_INFORMATION;
-  texts.deviceInit = TEXT_DEVICE_INIT;
+  texts.setInformation = LoadResString(IDS_SET_INFORMATION);
+  texts.getInformation = LoadResString(IDS_GET_INFORMATION);
+  texts.deviceInit = LoadResString(IDS_DEVICE_INIT);
   texts.close = LoadResString(IDS_CLOSE_BUTTON);
-  texts.autoBrightness = TEXT_AUTO_BRIGHTNESS;
-  texts.enterIsp = TEXT_ENTER_ISP;
+  texts.autoBrightness = LoadResString(IDS_AUTO_BRIGHTNESS);
+  texts.enterIsp = LoadResString(IDS_ENTER_ISP);
 
   // An entry's index is its code, so the lists keep this order.
   linkModes = {u"RS232/RS485", u"USB"};
@@ -68,9 +68,9 @@ void CDeviceManageDlg::OnInitDialog() {
   for (int port = 1; port <= COM_PORT_COUNT; ++port) comPorts.push_back(u"COM" + DecimalText(port));
   baudRates.clear();
   for (uint32_t rate : BAUD_RATES) baudRates.push_back(DecimalText(rate));
-  wiegandModes = {TEXT_WIEGAND26, TEXT_WIEGAND34};
-  identifyModes = {TEXT_CARD_OR_FP, TEXT_CARD_AND_FP};
-  indicators = {TEXT_OFF, TEXT_ON};
+  wiegandModes = {LoadResString(IDS_WIEGAND26), LoadResString(IDS_WIEGAND34)};
+  identifyModes = {LoadResString(IDS_CARD_OR_FP), LoadResString(IDS_CARD_AND_FP)};
+  indicators = {LoadResString(IDS_OFF), LoadResString(IDS_ON)};
   securityLevel = SECURITY_LEVEL_MIN;
   alarmTime = 0;
   alarmTimeText = u"0";
@@ -142,27 +142,27 @@ void CDeviceManageDlg::EnableControls(bool enable) {
 void CDeviceManageDlg::OnAdd() {
   if (!ReadForm()) return;
   if (deviceList.GetItemCount() >= MAX_DEVICES) {
-    MessageBox(TEXT_DEVICES_FULL);
+    MessageBox(LoadResString(IDS_DEVICES_FULL));
     return;
   }
   if (!CheckForm() || !NewBaudRateChosen()) return;
   if (deviceName.empty()) {
-    MessageBox(TEXT_INPUT_DEVICE_NAME);
+    MessageBox(LoadResString(IDS_INPUT_DEVICE_NAME));
     return;
   }
   if (!NameFits()) return;
   DeviceRecord added{};
   FormToRecord(added);
   if (store.DeviceExists(added.deviceInfo.deviceId)) {
-    MessageBox(TEXT_DEVICE_ID_EXISTS);
+    MessageBox(LoadResString(IDS_DEVICE_ID_EXISTS));
     return;
   }
   if (store.DeviceNameExists(NameFieldText(added.name))) {
-    MessageBox(TEXT_DEVICE_NAME_EXISTS);
+    MessageBox(LoadResString(IDS_DEVICE_NAME_EXISTS));
     return;
   }
   if (store.PutDevice(added.deviceInfo.deviceId, added)) {
-    MessageBox(TEXT_REGISTERING_FAILED);
+    MessageBox(LoadResString(IDS_REGISTERING_FAILED));
     return;
   }
   FillDeviceList();
@@ -171,10 +171,10 @@ void CDeviceManageDlg::OnAdd() {
 void CDeviceManageDlg::OnDelete() {
   std::vector<int> selected = deviceList.GetSelectedRows();
   if (selected.empty()) {
-    MessageBox(TEXT_SELECT_DEVICE_TO_DELETE);
+    MessageBox(LoadResString(IDS_SELECT_DEVICE_TO_DELETE));
     return;
   }
-  if (!AskYesNo(TEXT_REALLY_DELETE)) return;
+  if (!AskYesNo(LoadResString(IDS_REALLY_DELETE))) return;
   uint8_t id = 0;
   if (store.FindDeviceByName(deviceList.GetItemText(selected.front(), 0), id) != STORE_OK) return;
   store.DeleteDevice(id);

@@ -35,7 +35,7 @@ uint8_t FieldByte(const std::u16string& text) {
 int Entry(int code, size_t count) { return code >= 0 && code < static_cast<int>(count) ? code : -1; }
 
 std::u16string AlarmTimeText() {
-  std::u16string text = TEXT_BAD_ALARM_TIME_FORMAT;
+  std::u16string text = LoadResString(IDS_BAD_ALARM_TIME_FORMAT);
   for (int bound : {ALARM_TIME_MIN, ALARM_TIME_MAX}) {
     size_t at = text.find(u"%d");
     if (at != std::u16string::npos) text.replace(at, 2, DecimalText(bound));
@@ -52,7 +52,7 @@ bool CDeviceManageDlg::ReadForm() {
     alarmTime = value;
     return true;
   }
-  MessageBox(TEXT_ENTER_INTEGER);
+  MessageBox(LoadResString(IDS_ENTER_INTEGER));
   alarmTimeText = DecimalText(alarmTime);
   DataToControls();
   return false;
@@ -61,31 +61,31 @@ bool CDeviceManageDlg::ReadForm() {
 bool CDeviceManageDlg::CheckForm() {
   if (!ReadForm()) return false;
   if (!InRange(deviceIdText, 1, DEVICE_ID_MAX)) {
-    MessageBox(TEXT_BAD_DEVICE_ID);
+    MessageBox(LoadResString(IDS_BAD_DEVICE_ID));
   } else if (!InRange(standbyTime, 0, STANDBY_TIME_MAX)) {
-    MessageBox(TEXT_BAD_STANDBY_TIME);
+    MessageBox(LoadResString(IDS_BAD_STANDBY_TIME));
   } else if (!InRange(lockDelay, 0, LOCK_DELAY_MAX)) {
-    MessageBox(TEXT_BAD_LOCK_DELAY);
+    MessageBox(LoadResString(IDS_BAD_LOCK_DELAY));
   } else if (!InRange(fpTimeOut, FP_TIME_OUT_MIN, FP_TIME_OUT_MAX)) {
-    MessageBox(TEXT_BAD_FP_TIME_OUT);
+    MessageBox(LoadResString(IDS_BAD_FP_TIME_OUT));
   } else if (linkMode < 0) {
-    MessageBox(TEXT_SELECT_CONNECTION_MODE);
+    MessageBox(LoadResString(IDS_SELECT_CONNECTION_MODE));
   } else if (comPort < 0) {
-    MessageBox(TEXT_SELECT_COM_PORT);
+    MessageBox(LoadResString(IDS_SELECT_COM_PORT));
   } else if (baudRate < 0) {
-    MessageBox(TEXT_SELECT_BAUD_RATE);
+    MessageBox(LoadResString(IDS_SELECT_BAUD_RATE));
   } else if (password.size() > DEVICE_PASSWORD_SIZE) {
-    MessageBox(TEXT_PASSWORD_TOO_LONG);
+    MessageBox(LoadResString(IDS_DEVICE_PASSWORD_TOO_LONG));
   } else if (password != confirmPassword) {
     MessageBox(LoadResString(IDS_PASSWORDS_DO_NOT_MATCH));
   } else if (wiegandMode < 0) {
-    MessageBox(TEXT_SELECT_WIEGAND);
+    MessageBox(LoadResString(IDS_SELECT_WIEGAND));
   } else if (identifyMode < 0) {
-    MessageBox(TEXT_SELECT_IDENTIFY);
+    MessageBox(LoadResString(IDS_SELECT_IDENTIFY));
   } else if (alarmTime < ALARM_TIME_MIN || alarmTime > ALARM_TIME_MAX) {
     MessageBox(AlarmTimeText());
   } else if (indicator < 0) {
-    MessageBox(TEXT_SELECT_INDICATOR);
+    MessageBox(LoadResString(IDS_SELECT_INDICATOR));
   } else {
     return true;
   }
@@ -94,14 +94,14 @@ bool CDeviceManageDlg::CheckForm() {
 
 bool CDeviceManageDlg::NameFits() {
   if (deviceName.size() < RECORD_NAME_UNITS) return true;
-  MessageBox(TEXT_DEVICE_NAME_TOO_LONG);
+  MessageBox(LoadResString(IDS_DEVICE_NAME_TOO_LONG));
   return false;
 }
 
 bool CDeviceManageDlg::NewBaudRateChosen() {
   // Without it the record would get no baud code and could never be connected.
   if (newBaudRate >= 0) return true;
-  MessageBox(TEXT_SELECT_BAUD_RATE);
+  MessageBox(LoadResString(IDS_SELECT_BAUD_RATE));
   return false;
 }
 

@@ -15,20 +15,20 @@
 bool CDeviceManageDlg::ConnectByForm() {
   if (!ReadForm()) return false;
   if (linkMode < 0) {
-    MessageBox(TEXT_SELECT_CONNECTION_MODE);
+    MessageBox(LoadResString(IDS_SELECT_CONNECTION_MODE));
     return false;
   }
   if (linkMode == LINK_SERIAL) {
     if (comPort < 0) {
-      MessageBox(TEXT_SELECT_COM_PORT);
+      MessageBox(LoadResString(IDS_SELECT_COM_PORT));
       return false;
     }
     if (baudRate < 0) {
-      MessageBox(TEXT_SELECT_BAUD_RATE);
+      MessageBox(LoadResString(IDS_SELECT_BAUD_RATE));
       return false;
     }
     // Yes means the operator goes back to check the wiring.
-    if (AskYesNo(TEXT_ONE_DEVICE_ONLY)) return false;
+    if (AskYesNo(LoadResString(IDS_ONE_DEVICE_ONLY))) return false;
   }
   const bool serial = linkMode == LINK_SERIAL;
   int result = connection.OpenLink(linkMode, serial ? comPort : 0, serial ? baudRate : 0, 0, false);
@@ -104,7 +104,7 @@ void CDeviceManageDlg::OnWorkDone(int operation, int result) {
         store.ChangeEnrollDevice(static_cast<uint8_t>(currentDeviceId), record.deviceInfo.deviceId);
       FillDeviceList();
       RecordToForm(record);
-      MessageBox(TEXT_SET_INFO_DONE);
+      MessageBox(LoadResString(IDS_SET_INFO_DONE));
       break;
     case OP_GET_INFO: {
       record.linkMode = static_cast<uint8_t>(linkMode);
@@ -114,7 +114,7 @@ void CDeviceManageDlg::OnWorkDone(int operation, int result) {
       if (reportedId != 0) {
         // Moving onto another registered device's id would overwrite it.
         if (moved && store.DeviceExists(reportedId)) {
-          MessageBox(TEXT_DEVICE_ID_EXISTS);
+          MessageBox(LoadResString(IDS_DEVICE_ID_EXISTS));
           return;
         }
         store.UpdateDevice(static_cast<uint8_t>(currentDeviceId), record);
@@ -124,18 +124,18 @@ void CDeviceManageDlg::OnWorkDone(int operation, int result) {
         }
       }
       RecordToForm(record);
-      MessageBox(TEXT_GET_INFO_DONE);
+      MessageBox(LoadResString(IDS_GET_INFO_DONE));
       break;
     }
     case OP_READ_UNREGISTERED:
       ReadBackToForm(record);
-      MessageBox(TEXT_GET_INFO_DONE);
+      MessageBox(LoadResString(IDS_GET_INFO_DONE));
       break;
     case OP_INIT_DEVICE:
-      MessageBox(TEXT_INIT_DONE);
+      MessageBox(LoadResString(IDS_INIT_DONE));
       break;
     case OP_ENTER_ISP:
-      MessageBox(TEXT_ISP_DONE);
+      MessageBox(LoadResString(IDS_ISP_DONE));
       break;
     default:  // OP_ADJUST_BRIGHTNESS says nothing
       break;
@@ -154,15 +154,15 @@ void CDeviceManageDlg::OnSetInformation() {
   DeviceRecord stored{};
   store.GetDevice(id, &stored);
   if (NameFieldText(stored.name) != deviceName && store.DeviceNameExists(deviceName)) {
-    MessageBox(TEXT_DEVICE_NAME_EXISTS);
+    MessageBox(LoadResString(IDS_DEVICE_NAME_EXISTS));
     return;
   }
-  if (!AskYesNo(TEXT_REALLY_SET_INFO)) return;
+  if (!AskYesNo(LoadResString(IDS_REALLY_SET_INFO))) return;
   // Bytes the form does not cover keep their stored values.
   record = stored;
   FormToRecord(record);
   if (record.deviceInfo.deviceId != id && store.DeviceExists(record.deviceInfo.deviceId)) {
-    MessageBox(TEXT_DEVICE_ID_EXISTS);
+    MessageBox(LoadResString(IDS_DEVICE_ID_EXISTS));
     return;
   }
   // The link uses the id and password the reader has now; the worker sends the new ones.
@@ -186,7 +186,7 @@ void CDeviceManageDlg::OnGetInformation() {
 }
 
 void CDeviceManageDlg::OnDeviceInit() {
-  if (!AskYesNo(TEXT_REALLY_INIT)) return;
+  if (!AskYesNo(LoadResString(IDS_REALLY_INIT))) return;
   // The reader on the form's link, whatever row is selected.
   if (ConnectByForm()) StartWorker(OP_INIT_DEVICE);
 }
@@ -197,8 +197,8 @@ void CDeviceManageDlg::OnAutoBrightnessAdjust() {
     MessageBox(LoadResString(IDS_SELECT_DEVICE));
     return;
   }
-  if (!AskYesNo(TEXT_REALLY_ADJUST)) return;
-  MessageBox(TEXT_SCREEN_SENSOR);
+  if (!AskYesNo(LoadResString(IDS_REALLY_ADJUST))) return;
+  MessageBox(LoadResString(IDS_SCREEN_SENSOR));
   int result = ConnectDevice(connection, store, static_cast<uint8_t>(currentDeviceId), true, false, true);
   if (result == LINK_OPEN)
     StartWorker(OP_ADJUST_BRIGHTNESS);
@@ -212,7 +212,7 @@ void CDeviceManageDlg::OnEnterIspMode() {
     MessageBox(LoadResString(IDS_SELECT_DEVICE));
     return;
   }
-  if (!AskYesNo(TEXT_REALLY_ISP)) return;
+  if (!AskYesNo(LoadResString(IDS_REALLY_ISP))) return;
   int result = ConnectRegistered(static_cast<uint8_t>(currentDeviceId));
   if (result == LINK_OPEN)
     StartWorker(OP_ENTER_ISP);

@@ -1,7 +1,7 @@
 #pragma once
-// Texts of the Device Manage, Verify Device Password and Device Name Input
-// dialogs. Those the string tables carry are loaded by id; the others have no
-// id in the tables yet and are built in (English in every language).
+// String ids of the Device Manage, Verify Device Password and Device Name
+// Input dialogs. The texts the tables already carried keep their ids; the
+// others live in the block from 62001.
 #include <cstdint>
 
 constexpr uint32_t IDS_DEVICE_MANAGE_CAPTION = 110;
@@ -20,83 +20,83 @@ constexpr uint32_t IDS_DEVICE_PASSWORD_NOT_CORRECT = 221;
 constexpr uint32_t IDS_CHECK_CONNECTION = 273;
 
 // Panels, labels and buttons of Device Manage.
-constexpr char16_t TEXT_COMMUNICATION_GROUP[] = u"Communication Information";
-constexpr char16_t TEXT_OPERATION_GROUP[] = u"Operation Mode ";
-constexpr char16_t TEXT_INFORMATION_GROUP[] = u"Device Information";
-constexpr char16_t TEXT_COMMUNICATION_MODE[] = u"Communication Mode";
-constexpr char16_t TEXT_COM_PORT[] = u"ComPort";
-constexpr char16_t TEXT_BAUD_RATE[] = u"BaudRate";
-constexpr char16_t TEXT_NEW_BAUD_RATE[] = u"New BaudRate";
-constexpr char16_t TEXT_WIEGAND_MODE[] = u"Wiegand Mode";
-constexpr char16_t TEXT_IDENTIFY_MODE[] = u"Identify Mode";
-constexpr char16_t TEXT_FP_TIME_OUT[] = u"FP Time Out";
-constexpr char16_t TEXT_STANDBY_TIME[] = u"Standby Time";
-constexpr char16_t TEXT_LOCK_DELAY[] = u"Lock Delay";
-constexpr char16_t TEXT_ALARM_TIME[] = u"Alarm Time";
-constexpr char16_t TEXT_INDICATOR[] = u"Indicator";
-constexpr char16_t TEXT_SECURITY_LEVEL[] = u"Security Level";
-constexpr char16_t TEXT_SECOND[] = u"Second";
-constexpr char16_t TEXT_USER_COUNT[] = u"User Count";
-constexpr char16_t TEXT_FP_COUNT[] = u"FP Count";
-constexpr char16_t TEXT_CARD_COUNT[] = u"Card Count";
-constexpr char16_t TEXT_FIRMWARE[] = u"FW";
-constexpr char16_t TEXT_ADD[] = u"Add";
-constexpr char16_t TEXT_SET_INFORMATION[] = u"Set Information";
-constexpr char16_t TEXT_GET_INFORMATION[] = u"Get Information";
-constexpr char16_t TEXT_DEVICE_INIT[] = u"Device Init";
-constexpr char16_t TEXT_AUTO_BRIGHTNESS[] = u"Auto Brightness Adjust";
-constexpr char16_t TEXT_ENTER_ISP[] = u"Enter ISPMode";
+constexpr uint32_t IDS_COMMUNICATION_GROUP = 62001;
+constexpr uint32_t IDS_OPERATION_GROUP = 62002;
+constexpr uint32_t IDS_INFORMATION_GROUP = 62003;
+constexpr uint32_t IDS_COMMUNICATION_MODE = 62004;
+constexpr uint32_t IDS_COM_PORT = 62005;
+constexpr uint32_t IDS_BAUD_RATE = 62006;
+constexpr uint32_t IDS_NEW_BAUD_RATE = 62007;
+constexpr uint32_t IDS_WIEGAND_MODE = 62008;
+constexpr uint32_t IDS_IDENTIFY_MODE = 62009;
+constexpr uint32_t IDS_FP_TIME_OUT = 62010;
+constexpr uint32_t IDS_STANDBY_TIME = 62011;
+constexpr uint32_t IDS_LOCK_DELAY = 62012;
+constexpr uint32_t IDS_ALARM_TIME = 62013;
+constexpr uint32_t IDS_INDICATOR = 62014;
+constexpr uint32_t IDS_SECURITY_LEVEL = 62015;
+constexpr uint32_t IDS_SECOND = 62016;
+constexpr uint32_t IDS_USER_COUNT = 62017;
+constexpr uint32_t IDS_FP_COUNT = 62018;
+constexpr uint32_t IDS_CARD_COUNT = 62019;
+constexpr uint32_t IDS_FIRMWARE = 62020;
+constexpr uint32_t IDS_ADD = 62021;
+constexpr uint32_t IDS_SET_INFORMATION = 62022;
+constexpr uint32_t IDS_GET_INFORMATION = 62023;
+constexpr uint32_t IDS_DEVICE_INIT = 62024;
+constexpr uint32_t IDS_AUTO_BRIGHTNESS = 62025;
+constexpr uint32_t IDS_ENTER_ISP = 62026;
 
 // List entries.
-constexpr char16_t TEXT_WIEGAND26[] = u"Wiegand26";
-constexpr char16_t TEXT_WIEGAND34[] = u"Wiegand34";
-constexpr char16_t TEXT_CARD_OR_FP[] = u"Card or FP";
-constexpr char16_t TEXT_CARD_AND_FP[] = u"Card and FP";
-constexpr char16_t TEXT_OFF[] = u"Off";
-constexpr char16_t TEXT_ON[] = u"On";
+constexpr uint32_t IDS_WIEGAND26 = 62027;
+constexpr uint32_t IDS_WIEGAND34 = 62028;
+constexpr uint32_t IDS_CARD_OR_FP = 62029;
+constexpr uint32_t IDS_CARD_AND_FP = 62030;
+constexpr uint32_t IDS_OFF = 62031;
+constexpr uint32_t IDS_ON = 62032;
 
 // Form check, Add and Delete.
-constexpr char16_t TEXT_BAD_DEVICE_ID[] = u"Please Input Correct Device ID";
-constexpr char16_t TEXT_BAD_STANDBY_TIME[] = u"Please Input Correct Standby Time Out(0~180s)";
-constexpr char16_t TEXT_BAD_LOCK_DELAY[] = u"Please Input Correct Lock Delay Time(0~99s)";
-constexpr char16_t TEXT_BAD_FP_TIME_OUT[] = u"Invalid Value. Please input TimeOut(1-60).";
-constexpr char16_t TEXT_SELECT_CONNECTION_MODE[] = u"Please Select Connection Mode";
-constexpr char16_t TEXT_SELECT_COM_PORT[] = u"Please Select Comport";
-constexpr char16_t TEXT_SELECT_BAUD_RATE[] = u"Please Select BaudRate";
-constexpr char16_t TEXT_PASSWORD_TOO_LONG[] = u"Please Input less than 14 character";
-constexpr char16_t TEXT_SELECT_WIEGAND[] = u"Please Select Wiegand Out Mode";
-constexpr char16_t TEXT_SELECT_IDENTIFY[] = u"Please Select Identify Mode";
-constexpr char16_t TEXT_BAD_ALARM_TIME_FORMAT[] = u"Please Input Correct Lock Alarm Time(%d~%ds)";
-constexpr char16_t TEXT_SELECT_INDICATOR[] = u"Please select indicator state!";
-constexpr char16_t TEXT_ENTER_INTEGER[] = u"Enter an integer.";
-constexpr char16_t TEXT_DEVICES_FULL[] = u"Can not add device.\r\nDevices are Full.";
-constexpr char16_t TEXT_INPUT_DEVICE_NAME[] = u"Please Input Device Name.";
-constexpr char16_t TEXT_DEVICE_ID_EXISTS[] = u"Device ID is already exist.";
-constexpr char16_t TEXT_DEVICE_NAME_EXISTS[] = u"Device Name is already exist.";
-constexpr char16_t TEXT_REGISTERING_FAILED[] = u"Registering Device is Failed.";
-constexpr char16_t TEXT_SELECT_DEVICE_TO_DELETE[] = u"Please Select Device To Delete";
-constexpr char16_t TEXT_REALLY_DELETE[] = u"Do you want to really delete?";
+constexpr uint32_t IDS_BAD_DEVICE_ID = 62033;
+constexpr uint32_t IDS_BAD_STANDBY_TIME = 62034;
+constexpr uint32_t IDS_BAD_LOCK_DELAY = 62035;
+constexpr uint32_t IDS_BAD_FP_TIME_OUT = 62036;
+constexpr uint32_t IDS_SELECT_CONNECTION_MODE = 62037;
+constexpr uint32_t IDS_SELECT_COM_PORT = 62038;
+constexpr uint32_t IDS_SELECT_BAUD_RATE = 62039;
+constexpr uint32_t IDS_DEVICE_PASSWORD_TOO_LONG = 62040;
+constexpr uint32_t IDS_SELECT_WIEGAND = 62041;
+constexpr uint32_t IDS_SELECT_IDENTIFY = 62042;
+constexpr uint32_t IDS_BAD_ALARM_TIME_FORMAT = 62043;
+constexpr uint32_t IDS_SELECT_INDICATOR = 62044;
+constexpr uint32_t IDS_ENTER_INTEGER = 62045;
+constexpr uint32_t IDS_DEVICES_FULL = 62046;
+constexpr uint32_t IDS_INPUT_DEVICE_NAME = 62047;
+constexpr uint32_t IDS_DEVICE_ID_EXISTS = 62048;
+constexpr uint32_t IDS_DEVICE_NAME_EXISTS = 62049;
+constexpr uint32_t IDS_REGISTERING_FAILED = 62050;
+constexpr uint32_t IDS_SELECT_DEVICE_TO_DELETE = 62051;
+constexpr uint32_t IDS_REALLY_DELETE = 62052;
 // The name field takes 64 characters but a record holds 31.
-constexpr char16_t TEXT_DEVICE_NAME_TOO_LONG[] =
-    u"The device name is too long: at most 31 characters can be stored.";
+constexpr uint32_t IDS_DEVICE_NAME_TOO_LONG = 62053;
 
 // Reader operations.
-constexpr char16_t TEXT_ONE_DEVICE_ONLY[] =
-    u"If you communicate by rs232/rs485, Only one device must be connected!\r\nDo you check one more?";
-constexpr char16_t TEXT_REALLY_SET_INFO[] = u"Do you really set device information?";
-constexpr char16_t TEXT_REALLY_INIT[] = u"Do you really set device as primary device?";
-constexpr char16_t TEXT_REALLY_ADJUST[] = u"Do you really adjust sensor bright?";
-constexpr char16_t TEXT_SCREEN_SENSOR[] = u"Please screen sensor's light.";
-constexpr char16_t TEXT_REALLY_ISP[] = u"Do you really set device as ISP mode?";
-constexpr char16_t TEXT_SET_INFO_DONE[] = u"Setting device information to device is successed.";
-constexpr char16_t TEXT_GET_INFO_DONE[] = u"Getting device information from device is successed.";
-constexpr char16_t TEXT_INIT_DONE[] = u"Initializing device is successed.";
-constexpr char16_t TEXT_ISP_DONE[] = u"Entering ISPMode is successed.";
-constexpr char16_t TEXT_THREAD_FAILED[] = u"Failed to create thread";
+constexpr uint32_t IDS_ONE_DEVICE_ONLY = 62054;
+constexpr uint32_t IDS_REALLY_SET_INFO = 62055;
+constexpr uint32_t IDS_REALLY_INIT = 62056;
+constexpr uint32_t IDS_REALLY_ADJUST = 62057;
+constexpr uint32_t IDS_SCREEN_SENSOR = 62058;
+constexpr uint32_t IDS_REALLY_ISP = 62059;
+constexpr uint32_t IDS_SET_INFO_DONE = 62060;
+constexpr uint32_t IDS_GET_INFO_DONE = 62061;
+constexpr uint32_t IDS_INIT_DONE = 62062;
+constexpr uint32_t IDS_ISP_DONE = 62063;
 
 // Verify Device Password and Device Name Input.
-constexpr char16_t TEXT_VERIFY_PASSWORD_CAPTION[] = u"Verify Device Password Dialog";
-constexpr char16_t TEXT_INPUT_DEVICE_PASSWORD[] = u"Please Input Device Password";
-constexpr char16_t TEXT_DEVICE_NAME_CAPTION[] = u"Device Name Input Dialog";
-constexpr char16_t TEXT_CONNECTED_DEVICE_ID[] = u"Connected Device ID is ";
-constexpr char16_t TEXT_EMPTY_DEVICE_NAME[] = u"Please Input Device Name";
+constexpr uint32_t IDS_VERIFY_PASSWORD_CAPTION = 62064;
+constexpr uint32_t IDS_INPUT_DEVICE_PASSWORD = 62065;
+constexpr uint32_t IDS_DEVICE_NAME_CAPTION = 62066;
+constexpr uint32_t IDS_CONNECTED_DEVICE_ID = 62067;
+constexpr uint32_t IDS_EMPTY_DEVICE_NAME = 62068;
+
+// Fixed English, never taken from a language module.
+constexpr char16_t TEXT_THREAD_FAILED[] = u"Failed to create thread";

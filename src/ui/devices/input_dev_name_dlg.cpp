@@ -8,9 +8,9 @@ CInputDevNameDlg::CInputDevNameDlg(CRecordStore& storeRef, int id, std::u16strin
     : store(storeRef), deviceId(id), newDeviceName(nameRef) {}
 
 void CInputDevNameDlg::OnInitDialog() {
-  caption = TEXT_DEVICE_NAME_CAPTION;
-  idLabel = TEXT_CONNECTED_DEVICE_ID;
-  prompt = TEXT_INPUT_DEVICE_NAME;
+  caption = LoadResString(IDS_DEVICE_NAME_CAPTION);
+  idLabel = LoadResString(IDS_CONNECTED_DEVICE_ID);
+  prompt = LoadResString(IDS_INPUT_DEVICE_NAME);
   okText = LoadResString(IDS_OK_BUTTON);
   cancelText = LoadResString(IDS_CANCEL_BUTTON);
   deviceIdText = DecimalText(deviceId);
@@ -19,16 +19,16 @@ void CInputDevNameDlg::OnInitDialog() {
 void CInputDevNameDlg::OnOK() {
   ControlsToData();
   if (name.empty()) {
-    MessageBox(TEXT_EMPTY_DEVICE_NAME);
+    MessageBox(LoadResString(IDS_EMPTY_DEVICE_NAME));
     return;
   }
   // A record holds 31 units; a longer name could never be registered.
   if (name.size() >= RECORD_NAME_UNITS) {
-    MessageBox(TEXT_DEVICE_NAME_TOO_LONG);
+    MessageBox(LoadResString(IDS_DEVICE_NAME_TOO_LONG));
     return;
   }
   if (store.DeviceNameExists(name)) {
-    MessageBox(TEXT_DEVICE_NAME_EXISTS);
+    MessageBox(LoadResString(IDS_DEVICE_NAME_EXISTS));
     return;
   }
   newDeviceName = name;

@@ -15,8 +15,8 @@ CVerifyDevPassDlg::CVerifyDevPassDlg(CReaderCommands& readerRef, uint8_t (&accep
     : reader(readerRef), accepted(acceptedRef) {}
 
 void CVerifyDevPassDlg::OnInitDialog() {
-  caption = TEXT_VERIFY_PASSWORD_CAPTION;
-  prompt = TEXT_INPUT_DEVICE_PASSWORD;
+  caption = LoadResString(IDS_VERIFY_PASSWORD_CAPTION);
+  prompt = LoadResString(IDS_INPUT_DEVICE_PASSWORD);
   okText = LoadResString(IDS_OK_BUTTON);
   cancelText = LoadResString(IDS_CANCEL_BUTTON);
   deviceIdLabel = LoadResString(IDS_DEVICE_ID_LABEL);
@@ -25,7 +25,7 @@ void CVerifyDevPassDlg::OnInitDialog() {
 void CVerifyDevPassDlg::OnOK() {
   ControlsToData();
   if (password.size() > DEVICE_PASSWORD_SIZE) {
-    MessageBox(TEXT_INPUT_DEVICE_PASSWORD);
+    MessageBox(LoadResString(IDS_INPUT_DEVICE_PASSWORD));
     return;
   }
   uint8_t buffer[PASSWORD_BUFFER_SIZE] = {};
