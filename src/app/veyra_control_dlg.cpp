@@ -68,7 +68,7 @@ void CVeyraControlDlg::RefreshDeviceList() {
 
 void CVeyraControlDlg::RunManagementDialog(const DialogFactory& factory, bool refreshAfter) {
   if (!factory) {
-    MessageBox(u"This window is not available yet.", MB_ICON_INFORMATION);
+    MessageBox(LoadResString(IDS_WINDOW_NOT_AVAILABLE), MB_ICON_INFORMATION);
     return;
   }
   std::unique_ptr<CDialog> dialog = factory();

@@ -2,7 +2,9 @@
 
 #include <QMetaObject>
 
+#include "platform/resource_strings.h"
 #include "qt/view_registry.h"
+#include "ui/common_texts.h"
 
 QtDialogView::QtDialogView(CDialog& logicRef, QWidget* parent)
     : QDialog(parent), logic(logicRef), mailbox(std::make_shared<Mailbox>()) {
@@ -57,7 +59,7 @@ void QtDialogView::PostMessage(uint32_t message, intptr_t wParam, intptr_t lPara
 int QtDialogView::RunChildDialog(CDialog& child) {
   std::unique_ptr<QtDialogView> view = CreateDialogView(child, this);
   if (!view) {
-    ShowMessageBox(u"This window is not available yet.", {}, MB_ICON_INFORMATION, MB_BUTTONS_OK);
+    ShowMessageBox(LoadResString(IDS_WINDOW_NOT_AVAILABLE), {}, MB_ICON_INFORMATION, MB_BUTTONS_OK);
     return IDCANCEL_RESULT;
   }
   return view->RunModal();

@@ -7,3 +7,5 @@ constexpr uint32_t IDS_DEVICE_NAME = 115;
 constexpr uint32_t IDS_DEVICE_ID = 116;
 constexpr uint32_t IDS_OK = 191;
 constexpr uint32_t IDS_CANCEL = 192;
+// Shown when a window has no view in this build.
+constexpr uint32_t IDS_WINDOW_NOT_AVAILABLE = 62070;

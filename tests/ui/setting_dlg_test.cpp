@@ -112,8 +112,8 @@ TEST_F(SettingDlgTest, RefusedPasswordsChangeNothing) {
   } cases[] = {
       {u"abc", u"abC", LoadResString(IDS_PASSWORDS_DIFFER)},
       {u"abc", u"", LoadResString(IDS_PASSWORDS_DIFFER)},
-      {std::u16string(64, u'x'), std::u16string(64, u'x'), PASSWORD_TOO_LONG_TEXT},
-      {std::u16string(300, u'x'), std::u16string(300, u'x'), PASSWORD_TOO_LONG_TEXT},
+      {std::u16string(64, u'x'), std::u16string(64, u'x'), LoadResString(IDS_PASSWORD_TOO_LONG)},
+      {std::u16string(300, u'x'), std::u16string(300, u'x'), LoadResString(IDS_PASSWORD_TOO_LONG)},
   };
   host.Open();
   const std::string before = FileBytes();

@@ -22,6 +22,4 @@ constexpr uint32_t IDS_SELECT_LANGUAGE = 224;
 constexpr uint32_t IDS_LANGUAGE_SET = 225;
 constexpr uint32_t IDS_PASSWORD_LABEL = 260;
 constexpr uint32_t IDS_NOT_ON_CD_DRIVE = 346;
-
-// A fixed English text: the string tables have no id for it.
-constexpr char16_t PASSWORD_TOO_LONG_TEXT[] = u"The password is too long: at most 63 characters can be stored.";
+constexpr uint32_t IDS_PASSWORD_TOO_LONG = 62069;

@@ -33,7 +33,7 @@ void CSettingDlg::OnSetPassword() {
     return;
   }
   if (!ToPasswordField(newPassword, settings.password)) {
-    MessageBox(PASSWORD_TOO_LONG_TEXT, MB_ICON_WARNING);
+    MessageBox(LoadResString(IDS_PASSWORD_TOO_LONG), MB_ICON_WARNING);
     return;
   }
   if (!database.Save(&settings)) {
