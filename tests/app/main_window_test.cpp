@@ -10,6 +10,7 @@
 #include "reader-sim/reader_sim.h"
 #include "store/record_store.h"
 #include "support/language.h"
+#include "support/reader_record.h"
 #include "support/temp_home.h"
 #include "support/test_dialog_host.h"
 #include "ui/window_messages.h"
@@ -17,14 +18,7 @@
 namespace {
 
 DeviceRecord SerialRecord(uint8_t id, const std::u16string& name, const char* password, uint8_t linkMode = 0) {
-  DeviceRecord record{};
-  SetNameField(record.name, name);
-  record.linkMode = linkMode;
-  record.comPort = 1;
-  std::strncpy(record.password, password, sizeof record.password);
-  record.deviceInfo.baudCode = 5;
-  record.deviceInfo.deviceId = id;
-  return record;
+  return ReaderRecord({.id = id, .name = name, .password = password, .linkMode = linkMode});
 }
 
 // Keeps every scan state the worker posts, in order.

@@ -20,6 +20,7 @@
 #include "reader-sim/sim_reader_discovery.h"
 #include "support/language.h"
 #include "support/recording_message_boxes.h"
+#include "support/reader_record.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -32,14 +33,7 @@ SimReaderConfig ReaderWithId(uint8_t id) {
 }
 
 DeviceRecord Record(uint8_t id, uint8_t linkMode, uint8_t comPort, uint8_t baudCode, const char* password = "1234") {
-  DeviceRecord record{};
-  SetNameField(record.name, u"Door");
-  record.linkMode = linkMode;
-  record.comPort = comPort;
-  std::memcpy(record.password, password, std::min(std::strlen(password), sizeof record.password));
-  record.deviceInfo.baudCode = baudCode;
-  record.deviceInfo.deviceId = id;
-  return record;
+  return ReaderRecord({.id = id, .password = password, .linkMode = linkMode, .comPort = comPort, .baudCode = baudCode});
 }
 
 class Connect : public ::testing::Test {

@@ -16,6 +16,7 @@
 #include "store/record_store.h"
 #include "support/language.h"
 #include "support/recording_message_boxes.h"
+#include "support/reader_record.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -25,13 +26,7 @@ class MainWindowViewTest : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(UseEnglish());
     ASSERT_EQ(store.Open(directory), 0);
-    DeviceRecord record{};
-    SetNameField(record.name, u"Front Gate");
-    record.comPort = 1;
-    record.deviceInfo.baudCode = 5;
-    record.deviceInfo.deviceId = 3;
-    std::memcpy(record.password, "1234", 4);
-    ASSERT_FALSE(store.PutDevice(3, record));
+    ASSERT_FALSE(store.PutDevice(3, ReaderRecord({.id = 3, .name = u"Front Gate"})));
     store.Close();
     bus.AddReader({.id = 3, .password = "1234"});
     ASSERT_TRUE(bus.Start());

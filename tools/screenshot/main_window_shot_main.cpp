@@ -20,20 +20,8 @@
 #include "qt/qt_message_boxes.h"
 #include "reader-sim/reader_sim.h"
 #include "store/record_store.h"
+#include "support/reader_record.h"
 
-namespace {
-
-DeviceRecord Record(uint8_t id, const std::u16string& name, const char* password) {
-  DeviceRecord record{};
-  SetNameField(record.name, name);
-  record.comPort = 1;
-  std::strncpy(record.password, password, sizeof record.password);
-  record.deviceInfo.baudCode = 5;
-  record.deviceInfo.deviceId = id;
-  return record;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -54,9 +42,9 @@ int main(int argc, char** argv) {
   std::u16string directory = FromUtf8(DataDirectory());
   CRecordStore store;
   store.Open(directory);
-  store.PutDevice(2, Record(2, u"Front Gate", "1111"));
-  store.PutDevice(5, Record(5, u"Main Hall", "5555"));
-  store.PutDevice(9, Record(9, u"Yard", "9999"));
+  store.PutDevice(2, ReaderRecord({.id = 2, .name = u"Front Gate", .password = "1111"}));
+  store.PutDevice(5, ReaderRecord({.id = 5, .name = u"Main Hall", .password = "5555"}));
+  store.PutDevice(9, ReaderRecord({.id = 9, .name = u"Yard", .password = "9999"}));
   store.Close();
 
   PtyBus bus("COM1");
