@@ -15,7 +15,7 @@ namespace {
 CommandOutput GetInformationOutput(CHeadlessDeviceManage& manage, CCliMessages& messages) {
   int result = 0;
   if (!manage.FinishWork(result)) return {EXIT_WORK_FAILED};
-  if (result != RESULT_OK || messages.Last() != TEXT_GET_INFO_DONE) return {EXIT_WORK_FAILED};
+  if (result != RESULT_OK || messages.Last() != LoadResString(IDS_GET_INFO_DONE)) return {EXIT_WORK_FAILED};
   std::vector<DeviceFormField> fields = DeviceFormFields(manage.dialog);
   return {EXIT_OK, DeviceFormJson(fields), DeviceFormText(fields)};
 }

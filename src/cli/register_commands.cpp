@@ -82,7 +82,7 @@ CommandOutput RunRemove(CCliSession& session, uint8_t id) {
   CHeadlessDeviceManage manage(session);
   if (!manage.SelectDevice(id)) return {EXIT_WORK_FAILED};
   // Asking for `remove` is the operator's Yes.
-  session.messages.AnswerYesTo(TEXT_REALLY_DELETE);
+  session.messages.AnswerYesTo(LoadResString(IDS_REALLY_DELETE));
   manage.dialog.OnDelete();
   if (session.process.store.DeviceExists(id)) return {EXIT_WORK_FAILED};
   // The form still shows the deleted device, as in the dialog.
