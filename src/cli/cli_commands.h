@@ -2,9 +2,8 @@
 // The subcommands. Each drives the console's own logic (dialogs, store,
 // link) and returns what to print; the messages are already on stderr.
 #include <cstdint>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "cli/cli_session.h"
 #include "cli/command_line.h"
@@ -16,7 +15,7 @@ constexpr int EXIT_BAD_USAGE = 2;
 struct CommandOutput {
   int exitCode = EXIT_OK;
   nlohmann::ordered_json json;  // printed with --json when the work succeeded
-  std::string text;     // printed otherwise
+  std::string text;             // printed otherwise
 };
 
 CommandOutput RunDevices(CCliSession& session);

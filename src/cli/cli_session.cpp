@@ -21,7 +21,8 @@ bool CCliSession::Start() {
   const std::string directory = DataDirectory();
   if (process.store.Open(FromUtf8(directory)) != 0) {
     // The console carries no text for this; it shows an empty list instead.
-    messages.Show(u"Can not open the record files in " + FromUtf8(directory), {}, MB_ICON_ERROR, MB_BUTTONS_OK);
+    messages.Show(u"Can not open the record files in " + FromUtf8(directory), {}, MB_ICON_ERROR,
+                  MB_BUTTONS_OK);
     return false;
   }
   return true;

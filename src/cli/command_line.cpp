@@ -1,9 +1,8 @@
 #include "cli/command_line.h"
 
-#include <CLI/CLI.hpp>
-
 #include <strings.h>
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <vector>
 
@@ -46,7 +45,9 @@ CLI::Validator MaxUnits(size_t limit, const std::string& what) {
 }
 
 void AddDeviceIdArgument(CLI::App& command, int& id) {
-  command.add_option("ID", id, "device id of a registered reader (1-255)")->required()->check(CLI::Range(1, 255));
+  command.add_option("ID", id, "device id of a registered reader (1-255)")
+      ->required()
+      ->check(CLI::Range(1, 255));
 }
 
 void AddLinkOptions(CLI::App& command, std::string& port, std::string& baud) {
@@ -61,29 +62,38 @@ void AddLinkOptions(CLI::App& command, std::string& port, std::string& baud) {
 }  // namespace
 
 CliParseResult ParseCommandLine(int argc, const char* const* argv, CliRequest& request) {
-  CLI::App app{"veyractl: the VeyraControl console's work from the command line.\n"
-               "Messages go to stderr, data to stdout; exit code 0 success, 1 the work failed, 2 bad usage.",
-               "veyractl"};
+  CLI::App app{
+      "veyractl: the VeyraControl console's work from the command line.\n"
+      "Messages go to stderr, data to stdout; exit code 0 success, 1 the work failed, 2 bad usage.",
+      "veyractl"};
   app.require_subcommand(1, 1);
   app.fallthrough();  // --json after the subcommand too
   app.add_flag("--json", request.json, "print one JSON document instead of text");
   app.add_flag("--debug", request.debug, "also print the diagnostic lines on stderr");
 
   std::string port, baud;
-  CLI::App* devices = app.add_subcommand("devices", "list the registered readers as Device Manage shows them");
-  CLI::App* scan = app.add_subcommand("scan", "probe every registered reader on its serial line: On-line / Off-Line");
+  CLI::App* devices =
+      app.add_subcommand("devices", "list the registered readers as Device Manage shows them");
+  CLI::App* scan =
+      app.add_subcommand("scan", "probe every registered reader on its serial line: On-line / Off-Line");
   CLI::App* info = app.add_subcommand("info", "Get Information from a registered reader and store it");
   AddDeviceIdArgument(*info, request.deviceId);
 
-  CLI::App* probe = app.add_subcommand("probe", "Get Information from a reader that is not registered; stores nothing");
+  CLI::App* probe =
+      app.add_subcommand("probe", "Get Information from a reader that is not registered; stores nothing");
   AddLinkOptions(*probe, port, baud);
-  probe->add_option("--id", request.deviceId, "address this device id instead of id 0 (several readers on one bus)")
+  probe
+      ->add_option("--id", request.deviceId,
+                   "address this device id instead of id 0 (several readers on one bus)")
       ->check(CLI::Range(1, 255));
   probe->add_option("--password", request.password, "device password")
       ->check(MaxUnits(DEVICE_PASSWORD_LIMIT, "the password"));
 
-  CLI::App* add = app.add_subcommand("add", "register a reader as Device Manage's Add does (the reader is not contacted)");
-  add->add_option("--name", request.name, "device name")->required()->check(MaxUnits(DEVICE_NAME_LIMIT, "the name"));
+  CLI::App* add = app.add_subcommand(
+      "add", "register a reader as Device Manage's Add does (the reader is not contacted)");
+  add->add_option("--name", request.name, "device name")
+      ->required()
+      ->check(MaxUnits(DEVICE_NAME_LIMIT, "the name"));
   add->add_option("--id", request.deviceId, "device id (1-255)")->required()->check(CLI::Range(1, 255));
   AddLinkOptions(*add, port, baud);
   add->add_option("--password", request.password, "device password")
@@ -107,8 +117,8 @@ CliParseResult ParseCommandLine(int argc, const char* const* argv, CliRequest& r
   }
 
   const std::pair<CLI::App*, CliCommand> commands[] = {
-      {devices, CliCommand::Devices}, {scan, CliCommand::Scan},     {info, CliCommand::Info},
-      {probe, CliCommand::Probe},     {add, CliCommand::Add},       {remove, CliCommand::Remove},
+      {devices, CliCommand::Devices}, {scan, CliCommand::Scan}, {info, CliCommand::Info},
+      {probe, CliCommand::Probe},     {add, CliCommand::Add},   {remove, CliCommand::Remove},
       {users, CliCommand::Users},
   };
   for (const auto& [command, code] : commands)

@@ -9,12 +9,12 @@ enum class CliCommand { Devices, Scan, Info, Probe, Add, Remove, Users };
 struct CliRequest {
   CliCommand command = CliCommand::Devices;
   bool json = false;
-  bool debug = false;      // keep the diagnostic lines on stderr
-  int deviceId = 0;        // 1..255; 0 = not given (probe without --id)
-  std::string name;        // UTF-8, at most 31 characters
-  int portIndex = 0;       // COM1 = 0
-  int baudIndex = 0;       // index into BAUD_RATES
-  std::string password;    // UTF-8, at most 14 characters
+  bool debug = false;    // keep the diagnostic lines on stderr
+  int deviceId = 0;      // 1..255; 0 = not given (probe without --id)
+  std::string name;      // UTF-8, at most 31 characters
+  int portIndex = 0;     // COM1 = 0
+  int baudIndex = 0;     // index into BAUD_RATES
+  std::string password;  // UTF-8, at most 14 characters
   bool usb = false;
 };
 

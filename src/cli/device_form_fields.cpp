@@ -15,13 +15,15 @@ DeviceFormField Text(std::string key, const std::u16string& label, const std::u1
 DeviceFormField Number(std::string key, const std::u16string& label, const std::u16string& text,
                        const std::u16string& unit = {}) {
   uint32_t value = 0;
-  nlohmann::ordered_json number = LeadingNumber(text, value) ? nlohmann::ordered_json(value) : nlohmann::ordered_json();
+  nlohmann::ordered_json number =
+      LeadingNumber(text, value) ? nlohmann::ordered_json(value) : nlohmann::ordered_json();
   return {std::move(key), label, unit.empty() || text.empty() ? text : text + u" " + unit, number};
 }
 
-DeviceFormField Entry(std::string key, const std::u16string& label, const std::vector<std::u16string>& entries,
-                      int selected) {
-  if (selected < 0 || selected >= static_cast<int>(entries.size())) return {std::move(key), label, {}, nullptr};
+DeviceFormField Entry(std::string key, const std::u16string& label,
+                      const std::vector<std::u16string>& entries, int selected) {
+  if (selected < 0 || selected >= static_cast<int>(entries.size()))
+    return {std::move(key), label, {}, nullptr};
   return Text(std::move(key), label, entries[selected]);
 }
 
@@ -63,7 +65,8 @@ std::string DeviceFormText(const std::vector<DeviceFormField>& fields) {
   for (const DeviceFormField& field : fields) width = std::max(width, field.label.size());
   std::string out;
   for (const DeviceFormField& field : fields)
-    out += ToUtf8(field.label + u":" + std::u16string(width - field.label.size() + 1, u' ') + field.text) + "\n";
+    out +=
+        ToUtf8(field.label + u":" + std::u16string(width - field.label.size() + 1, u' ') + field.text) + "\n";
   return out;
 }
 
@@ -71,7 +74,8 @@ std::vector<std::u16string> DeviceFormCells(const std::vector<DeviceFormField>& 
                                             const std::vector<std::string>& keys, bool labels) {
   std::vector<std::u16string> cells;
   for (const std::string& key : keys) {
-    auto found = std::find_if(fields.begin(), fields.end(), [&](const DeviceFormField& f) { return f.key == key; });
+    auto found =
+        std::find_if(fields.begin(), fields.end(), [&](const DeviceFormField& f) { return f.key == key; });
     cells.push_back(found == fields.end() ? std::u16string() : labels ? found->label : found->text);
   }
   return cells;

@@ -2,10 +2,9 @@
 // Device Manage's form as veyractl prints it: each field with its label in
 // the active language, the text the form shows, and a value for JSON. The
 // password fields are left out.
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "ui/devices/device_manage_dlg.h"
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-const std::vector<std::string> REGISTER_COLUMNS = {"id",       "name",      "linkMode",  "comPort",  "baudRate",
+const std::vector<std::string> REGISTER_COLUMNS = {"id",        "name",    "linkMode",  "comPort", "baudRate",
                                                    "userCount", "fpCount", "cardCount", "firmware"};
 
 // The command line names no operation settings; a reader's usual factory
@@ -42,20 +42,18 @@ bool RequireRegistered(CCliSession& session, uint8_t id) {
 
 CommandOutput RunDevices(CCliSession& session) {
   CHeadlessDeviceManage manage(session);
-  CommandOutput output;
-  output.json = nlohmann::ordered_json::array();
+  nlohmann::ordered_json devices = nlohmann::ordered_json::array();
   std::vector<std::vector<std::u16string>> rows;
-  std::vector<std::u16string> headers;
+  // Each row shown in the form in turn, as a click on it shows it.
   for (int row = 0; row < manage.dialog.deviceList.GetItemCount(); ++row) {
     manage.SelectRow(row);
     std::vector<DeviceFormField> fields = DeviceFormFields(manage.dialog);
-    output.json.push_back(DeviceFormJson(fields));
+    devices.push_back(DeviceFormJson(fields));
     rows.push_back(DeviceFormCells(fields, REGISTER_COLUMNS, false));
   }
-  std::vector<DeviceFormField> labels = DeviceFormFields(manage.dialog);
-  output.text = TextTable(DeviceFormCells(labels, REGISTER_COLUMNS, true), rows);
-  output.json = nlohmann::ordered_json{{"devices", output.json}};
-  return output;
+  const std::vector<std::u16string> headers =
+      DeviceFormCells(DeviceFormFields(manage.dialog), REGISTER_COLUMNS, true);
+  return {EXIT_OK, nlohmann::ordered_json{{"devices", devices}}, TextTable(headers, rows)};
 }
 
 CommandOutput RunAdd(CCliSession& session, const CliRequest& request) {

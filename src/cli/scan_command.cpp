@@ -16,7 +16,8 @@ CommandOutput RunScan(CCliSession& session) {
   CCliDialogHost host(window, session.messages);
   std::map<int, int> states;  // row -> last scan state
   host.onDeliver = [&states](const PostedMessage& posted) {
-    if (posted.message == WM_USER_SCAN_STATE) states[static_cast<int>(posted.wParam)] = static_cast<int>(posted.lParam);
+    if (posted.message == WM_USER_SCAN_STATE)
+      states[static_cast<int>(posted.wParam)] = static_cast<int>(posted.lParam);
   };
   host.Open();
   window.OnScanButton();

@@ -9,7 +9,8 @@ std::string TextTable(const std::vector<std::u16string>& headers,
   // UTF-16 units stand in for display width: the names are mostly Latin.
   std::vector<size_t> widths(headers.size(), 0);
   auto measure = [&widths](const std::vector<std::u16string>& cells) {
-    for (size_t i = 0; i < cells.size() && i < widths.size(); ++i) widths[i] = std::max(widths[i], cells[i].size());
+    for (size_t i = 0; i < cells.size() && i < widths.size(); ++i)
+      widths[i] = std::max(widths[i], cells[i].size());
   };
   measure(headers);
   for (const auto& row : rows) measure(row);

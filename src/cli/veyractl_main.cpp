@@ -11,13 +11,20 @@ namespace {
 CommandOutput Run(CCliSession& session, const CliRequest& request) {
   const auto id = static_cast<uint8_t>(request.deviceId);
   switch (request.command) {
-    case CliCommand::Devices: return RunDevices(session);
-    case CliCommand::Scan: return RunScan(session);
-    case CliCommand::Info: return RunInfo(session, id);
-    case CliCommand::Probe: return RunProbe(session, request);
-    case CliCommand::Add: return RunAdd(session, request);
-    case CliCommand::Remove: return RunRemove(session, id);
-    case CliCommand::Users: return RunUsers(session, id);
+    case CliCommand::Devices:
+      return RunDevices(session);
+    case CliCommand::Scan:
+      return RunScan(session);
+    case CliCommand::Info:
+      return RunInfo(session, id);
+    case CliCommand::Probe:
+      return RunProbe(session, request);
+    case CliCommand::Add:
+      return RunAdd(session, request);
+    case CliCommand::Remove:
+      return RunRemove(session, id);
+    case CliCommand::Users:
+      return RunUsers(session, id);
   }
   return {EXIT_BAD_USAGE};
 }
@@ -27,18 +34,22 @@ CommandOutput Run(CCliSession& session, const CliRequest& request) {
 int main(int argc, char** argv) {
   CliRequest request;
   switch (ParseCommandLine(argc, argv, request)) {
-    case CLI_HELP_SHOWN: return EXIT_OK;
-    case CLI_BAD_USAGE: return EXIT_BAD_USAGE;
-    case CLI_RUN: break;
+    case CLI_HELP_SHOWN:
+      return EXIT_OK;
+    case CLI_BAD_USAGE:
+      return EXIT_BAD_USAGE;
+    case CLI_RUN:
+      break;
   }
   CCliSession session(request.debug);
   if (!session.Start()) return EXIT_WORK_FAILED;
   CommandOutput output = Run(session, request);
   if (output.exitCode == EXIT_OK) {
     // Names from old files may hold text that is not valid UTF-8 once converted.
-    const std::string data = request.json
-                                 ? output.json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n"
-                                 : output.text;
+    const std::string data =
+        request.json
+            ? output.json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n"
+            : output.text;
     std::fwrite(data.data(), 1, data.size(), stdout);
   }
   return output.exitCode;

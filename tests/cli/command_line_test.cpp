@@ -38,9 +38,11 @@ TEST_F(VeyractlTest, BadArgumentsExitWithTwoBeforeAnythingIsOpened) {
       {{"add", "--name", "A", "--id", "1", "--port", "COM1", "--baud", "1200"}, "1200 not in"},
       {{"probe", "--port", "COM1", "--baud", "115201"}, "115201 not in"},
       {{"probe", "--port", "COM1", "--baud", "9600", "--id", "256"}, "not in range"},
-      {{"add", "--name", std::string(32, 'n'), "--id", "1", "--port", "COM1", "--baud", "9600"}, "at most 31"},
+      {{"add", "--name", std::string(32, 'n'), "--id", "1", "--port", "COM1", "--baud", "9600"},
+       "at most 31"},
       {{"add", "--name", Repeat(umlaut, 32), "--id", "1", "--port", "COM1", "--baud", "9600"}, "at most 31"},
-      {{"add", "--name", "A", "--id", "1", "--port", "COM1", "--baud", "9600", "--password", "123456789012345"},
+      {{"add", "--name", "A", "--id", "1", "--port", "COM1", "--baud", "9600", "--password",
+        "123456789012345"},
        "at most 14"},
       {{"add", "--id", "1", "--port", "COM1", "--baud", "9600"}, "--name is required"},
       {{}, "subcommand is required"},
@@ -56,7 +58,9 @@ TEST_F(VeyractlTest, BadArgumentsExitWithTwoBeforeAnythingIsOpened) {
   }
   EXPECT_EQ(FilesUnder(home.Root(), Scratch()), before) << "no settings, record or lock file may appear";
   // Characters are counted, not bytes: 31 of two bytes each fit.
-  EXPECT_EQ(Run({"add", "--name", Repeat(umlaut, 31), "--id", "1", "--port", "COM1", "--baud", "9600"}).exitCode, 0);
+  EXPECT_EQ(
+      Run({"add", "--name", Repeat(umlaut, 31), "--id", "1", "--port", "COM1", "--baud", "9600"}).exitCode,
+      0);
 }
 
 TEST_F(VeyractlTest, HelpOnEverySubcommand) {
@@ -67,7 +71,8 @@ TEST_F(VeyractlTest, HelpOnEverySubcommand) {
   }
   VeyractlRun top = Run({"--help"});
   EXPECT_EQ(top.exitCode, 0);
-  EXPECT_NE(top.out.find("exit code 0 success, 1 the work failed, 2 bad usage"), std::string::npos) << top.out;
+  EXPECT_NE(top.out.find("exit code 0 success, 1 the work failed, 2 bad usage"), std::string::npos)
+      << top.out;
 }
 
 }  // namespace

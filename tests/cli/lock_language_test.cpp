@@ -64,7 +64,8 @@ TEST_F(VeyractlTest, RefusesWhileTheConsoleRunsInTheActiveLanguage) {
     UseLanguage(c.language);
     ConsoleHoldingTheLock console;
     ASSERT_TRUE(console.Holding());
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"devices"}, {"remove", "1", "--json"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"devices"}, {"remove", "1", "--json"}}) {
       VeyractlRun run = Run(args);
       EXPECT_EQ(run.exitCode, 1) << args[0];
       EXPECT_EQ(run.err, c.message);

@@ -62,9 +62,10 @@ TEST_F(VeyractlTest, ProbeReadsAnyReaderAndStoresNothing) {
   // the dialog's one-reader question is answered No (go on).
   VeyractlRun run = Run({"probe", "--port", "COM1", "--baud", "115200", "--password", "1234", "--json"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.err,
-            "If you communicate by rs232/rs485, Only one device must be connected!\nDo you check one more? [No]\n" +
-                std::string(GOT_INFO));
+  EXPECT_EQ(
+      run.err,
+      "If you communicate by rs232/rs485, Only one device must be connected!\nDo you check one more? [No]\n" +
+          std::string(GOT_INFO));
   nlohmann::json probed = nlohmann::json::parse(run.out);
   EXPECT_EQ(probed["id"], 1);
   EXPECT_EQ(probed["name"], "Front door") << "a registered id shows its name";
@@ -72,13 +73,15 @@ TEST_F(VeyractlTest, ProbeReadsAnyReaderAndStoresNothing) {
   EXPECT_EQ(probed["userCount"], 3);
 
   // --id addresses one reader of the bus; no question then.
-  VeyractlRun second2 = Run({"probe", "--port", "COM1", "--baud", "115200", "--password", "5678", "--id", "2"});
+  VeyractlRun second2 =
+      Run({"probe", "--port", "COM1", "--baud", "115200", "--password", "5678", "--id", "2"});
   ASSERT_EQ(second2.exitCode, 0) << second2.err;
   EXPECT_EQ(second2.err, GOT_INFO);
   EXPECT_NE(second2.out.find("9.8.7.6"), std::string::npos) << second2.out;
   for (const SimCommand& command : Reader(1).CommandLog()) EXPECT_EQ(command.deviceId, 2);
 
-  VeyractlRun refused = Run({"probe", "--port", "COM1", "--baud", "115200", "--id", "2", "--password", "0000"});
+  VeyractlRun refused =
+      Run({"probe", "--port", "COM1", "--baud", "115200", "--id", "2", "--password", "0000"});
   EXPECT_EQ(refused.exitCode, 1);
   EXPECT_TRUE(refused.out.empty());
 
@@ -97,8 +100,8 @@ TEST_F(VeyractlTest, ScanShowsEachReaderOnLineOrOffLineWhileHoldingTheLock) {
 
   nlohmann::json scan = RunJson({"scan", "--json"});
   ASSERT_EQ(scan["readers"].size(), 2u);
-  EXPECT_EQ(scan["readers"][0], nlohmann::json::parse(
-                                    R"({"no":0,"id":1,"name":"Front door","state":"On-line","online":true})"));
+  EXPECT_EQ(scan["readers"][0],
+            nlohmann::json::parse(R"({"no":0,"id":1,"name":"Front door","state":"On-line","online":true})"));
   EXPECT_EQ(scan["readers"][1]["online"], false);
   EXPECT_EQ(scan["readers"][1]["state"], "Off-Line");
 

@@ -57,7 +57,8 @@ TEST_F(VeyractlTest, RefusalsCarryTheDialogsMessages) {
     std::vector<std::string> args;
     std::string message;
   } cases[] = {
-      {{"add", "--name", "Other", "--id", "5", "--port", "COM1", "--baud", "9600"}, "Device ID is already exist.\n"},
+      {{"add", "--name", "Other", "--id", "5", "--port", "COM1", "--baud", "9600"},
+       "Device ID is already exist.\n"},
       {{"add", "--name", "Front door", "--id", "6", "--port", "COM1", "--baud", "9600"},
        "Device Name is already exist.\n"},
       {{"add", "--name", "", "--id", "6", "--port", "COM1", "--baud", "9600"}, "Please Input Device Name.\n"},

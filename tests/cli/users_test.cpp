@@ -28,8 +28,9 @@ TEST_F(VeyractlTest, UsersListsThePcsEnrolmentRecordsWithNames) {
   nlohmann::json users = RunJson({"users", "4", "--json"});
   EXPECT_EQ(users["deviceId"], 4);
   ASSERT_EQ(users["users"].size(), 3u);
-  EXPECT_EQ(users["users"][1], nlohmann::json::parse(
-                                   R"({"userId":10,"name":"Anna Berg","cardId":12345,"fp0":true,"fp1":false})"));
+  EXPECT_EQ(
+      users["users"][1],
+      nlohmann::json::parse(R"({"userId":10,"name":"Anna Berg","cardId":12345,"fp0":true,"fp1":false})"));
   EXPECT_TRUE(users["users"][0]["cardId"].is_null());
   EXPECT_EQ(users["users"][2]["name"], "Jörg Müller");
 

@@ -7,10 +7,9 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "cli/veyractl_runner.h"
 #include "platform/paths.h"
@@ -54,9 +53,10 @@ class VeyractlTest : public testing::Test {
   }
 
   // Registers through veyractl itself, as a script would.
-  void Add(const std::string& name, int id, const std::string& password = "", const std::string& baud = "115200") {
-    std::vector<std::string> args = {"add", "--name", name, "--id", std::to_string(id), "--port", "COM1",
-                                     "--baud", baud};
+  void Add(const std::string& name, int id, const std::string& password = "",
+           const std::string& baud = "115200") {
+    std::vector<std::string> args = {"add",    "--name", name,     "--id", std::to_string(id),
+                                     "--port", "COM1",   "--baud", baud};
     if (!password.empty()) args.insert(args.end(), {"--password", password});
     VeyractlRun run = Run(args);
     ASSERT_EQ(run.exitCode, 0) << run.err;

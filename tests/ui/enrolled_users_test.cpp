@@ -33,14 +33,16 @@ class EnrolledUsersTest : public testing::Test {
       ASSERT_EQ(store.SetEnrollCard(e.device, e.user, e.card), STORE_OK);
     }
     FingerTemplate fingerTemplate{};
-    for (uint8_t finger : e.fingers) ASSERT_EQ(store.AddTemplate(e.device, e.user, finger, 1, fingerTemplate), STORE_OK);
+    for (uint8_t finger : e.fingers)
+      ASSERT_EQ(store.AddTemplate(e.device, e.user, finger, 1, fingerTemplate), STORE_OK);
   }
 
   std::vector<std::vector<std::u16string>> Rows() {
     std::vector<std::vector<std::u16string>> rows;
     for (int row = 0; row < list.GetItemCount(); ++row) {
       std::vector<std::u16string> texts;
-      for (int column = 0; column < list.GetColumnCount(); ++column) texts.push_back(list.GetItemText(row, column));
+      for (int column = 0; column < list.GetColumnCount(); ++column)
+        texts.push_back(list.GetItemText(row, column));
       rows.push_back(texts);
     }
     return rows;
@@ -55,11 +57,8 @@ class EnrolledUsersTest : public testing::Test {
 // still reads in numeric order. Other readers' records stay out, a user
 // missing from the directory has no name, finger 2 is not shown.
 TEST_F(EnrolledUsersTest, ListsOneReadersRecordsInUserIdOrderWithDirectoryNames) {
-  for (const Enrolment& e : std::vector<Enrolment>{{1, 10, 0xA1000A, {0, 1}},
-                                                   {1, 2, 0, {1}},
-                                                   {1, 300, 77, {2}},
-                                                   {1, 256, 0, {0}},
-                                                   {2, 5, 5, {0, 1}}})
+  for (const Enrolment& e : std::vector<Enrolment>{
+           {1, 10, 0xA1000A, {0, 1}}, {1, 2, 0, {1}}, {1, 300, 77, {2}}, {1, 256, 0, {0}}, {2, 5, 5, {0, 1}}})
     Enrol(e);
   ASSERT_EQ(store.PutUserName(10, u"Anna Berg"), STORE_OK);
   ASSERT_EQ(store.PutUserName(300, u"Jörg Müller"), STORE_OK);

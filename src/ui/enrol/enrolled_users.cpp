@@ -33,7 +33,8 @@ std::vector<EnrolledUser> ReadEnrolledUsers(CRecordStore& store, uint8_t deviceI
     user.finger0 = header.fingerFlags[0] != 0;
     user.finger1 = header.fingerFlags[1] != 0;
     UserRecord directory{};
-    if (store.GetUser(header.userId, directory) == STORE_OK) user.name = std::u16string(NameFieldText(directory.name));
+    if (store.GetUser(header.userId, directory) == STORE_OK)
+      user.name = std::u16string(NameFieldText(directory.name));
     users.push_back(std::move(user));
   }
   // The file keeps its keys in byte order, which for little-endian ids is not
@@ -63,7 +64,8 @@ void FillEnrolledUserList(CReportCtrl& list, const std::vector<EnrolledUser>& us
   list.DeleteAllItems();
   const std::u16string exist = LoadResString(IDS_EXIST), nonexist = LoadResString(IDS_NONEXIST);
   for (const EnrolledUser& user : users) {
-    const int row = list.InsertItem(list.GetItemCount(), Decimal(static_cast<uint32_t>(list.GetItemCount() + 1)));
+    const int row =
+        list.InsertItem(list.GetItemCount(), Decimal(static_cast<uint32_t>(list.GetItemCount() + 1)));
     if (row < 0) return;  // a list without columns takes no rows
     list.SetItemText(row, ENROLLED_COL_USER_ID, Decimal(user.userId));
     list.SetItemText(row, ENROLLED_COL_NAME, user.name);
