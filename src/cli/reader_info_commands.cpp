@@ -20,20 +20,6 @@ CommandOutput GetInformationOutput(CHeadlessDeviceManage& manage, CCliMessages& 
   return {EXIT_OK, DeviceFormJson(fields), DeviceFormText(fields)};
 }
 
-// ConnectByForm's steps on the form's serial link, addressing `id` instead
-// of id 0, to which every reader on a bus would answer.
-bool ConnectByFormTo(CDeviceManageDlg& form, CCommunication& connection, CCliMessages& messages, uint8_t id) {
-  const int result = connection.OpenLink(LINK_SERIAL, form.comPort, form.baudRate, id, false);
-  if (result != LINK_OPEN) {
-    messages.Show(GetConnectText(result), {}, MB_ICON_NONE, MB_BUTTONS_OK);
-    return false;
-  }
-  if (connection.TestConnection() != RESULT_OK) {
-    messages.Show(LoadResString(IDS_CHECK_CONNECTION), {}, MB_ICON_NONE, MB_BUTTONS_OK);
-    return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -55,8 +41,7 @@ CommandOutput RunProbe(CCliSession& session, const CliRequest& request) {
   if (request.deviceId == 0) {
     // Its one-reader-on-the-line question is answered No: go on.
     form.OnGetInformation();
-  } else if (ConnectByFormTo(form, session.process.connection, session.messages,
-                             static_cast<uint8_t>(request.deviceId))) {
+  } else if (form.ConnectByForm(static_cast<uint8_t>(request.deviceId))) {
     form.record = DeviceRecord{};
     form.StartWorker(OP_READ_UNREGISTERED);
   }

@@ -56,7 +56,10 @@ class CDeviceManageDlg : public CDialog {
   void OnClose() { OnCancel(); }
 
   // The reader.
-  bool ConnectByForm();
+  // Opens the form's link addressing `deviceId`; with id 0 (the dialog's
+  // own use) every reader on a bus would answer, so the operator is asked
+  // to make sure only one is connected.
+  bool ConnectByForm(uint8_t deviceId = 0);
   int ConnectRegistered(uint8_t id);
   void StartWorker(int operation);
   void OnWorkDone(int operation, int result);

@@ -12,7 +12,7 @@
 #include "ui/devices/device_texts.h"
 #include "ui/window_messages.h"
 
-bool CDeviceManageDlg::ConnectByForm() {
+bool CDeviceManageDlg::ConnectByForm(uint8_t deviceId) {
   if (!ReadForm()) return false;
   if (linkMode < 0) {
     MessageBox(LoadResString(IDS_SELECT_CONNECTION_MODE));
@@ -28,10 +28,10 @@ bool CDeviceManageDlg::ConnectByForm() {
       return false;
     }
     // Yes means the operator goes back to check the wiring.
-    if (AskYesNo(LoadResString(IDS_ONE_DEVICE_ONLY))) return false;
+    if (deviceId == 0 && AskYesNo(LoadResString(IDS_ONE_DEVICE_ONLY))) return false;
   }
   const bool serial = linkMode == LINK_SERIAL;
-  int result = connection.OpenLink(linkMode, serial ? comPort : 0, serial ? baudRate : 0, 0, false);
+  int result = connection.OpenLink(linkMode, serial ? comPort : 0, serial ? baudRate : 0, deviceId, false);
   if (result != LINK_OPEN) {
     MessageBox(GetConnectText(result));
     return false;
