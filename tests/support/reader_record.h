@@ -6,7 +6,7 @@
 
 #include "store/record_layouts.h"
 
-struct ReaderRecordSpec {
+struct ReaderRecordFields {
   uint8_t id = 1;
   std::u16string name = u"Door";
   const char* password = "1234";
@@ -15,13 +15,13 @@ struct ReaderRecordSpec {
   uint8_t baudCode = 5;  // 115200
 };
 
-inline DeviceRecord ReaderRecord(const ReaderRecordSpec& spec) {
+inline DeviceRecord ReaderRecord(const ReaderRecordFields& fields) {
   DeviceRecord record{};
-  SetNameField(record.name, spec.name);
-  record.linkMode = spec.linkMode;
-  record.comPort = spec.comPort;
-  std::memcpy(record.password, spec.password, std::min(std::strlen(spec.password), sizeof record.password));
-  record.deviceInfo.baudCode = spec.baudCode;
-  record.deviceInfo.deviceId = spec.id;
+  SetNameField(record.name, fields.name);
+  record.linkMode = fields.linkMode;
+  record.comPort = fields.comPort;
+  std::memcpy(record.password, fields.password, std::min(std::strlen(fields.password), sizeof record.password));
+  record.deviceInfo.baudCode = fields.baudCode;
+  record.deviceInfo.deviceId = fields.id;
   return record;
 }
