@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/debug_output.h"
+#include "platform/file_io.h"
 
 namespace {
 
@@ -44,29 +45,6 @@ std::mutex registryLock;
 std::map<int, Journal>& Registry() {
   static std::map<int, Journal> journals;
   return journals;
-}
-
-bool WriteAll(int fd, const void* data, size_t length) {
-  const char* bytes = static_cast<const char*>(data);
-  while (length > 0) {
-    ssize_t n = write(fd, bytes, length);
-    if (n <= 0) return false;
-    bytes += n;
-    length -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool ReadAllAt(int fd, void* data, size_t length, off_t offset) {
-  char* bytes = static_cast<char*>(data);
-  while (length > 0) {
-    ssize_t n = pread(fd, bytes, length, offset);
-    if (n <= 0) return false;
-    bytes += n;
-    length -= static_cast<size_t>(n);
-    offset += n;
-  }
-  return true;
 }
 
 // The journal of fd, when fd still is the file it was attached to
@@ -238,14 +216,8 @@ bool RollBackPageJournal(const std::string& filePath, const std::string& journal
   int fd = open(filePath.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = true;
-  for (auto range = ranges.rbegin(); range != ranges.rend() && ok; ++range) {
-    const char* data = bytes.data() + range->data;
-    for (uint64_t done = 0; done < range->length && ok;) {
-      ssize_t n = pwrite(fd, data + done, range->length - done, static_cast<off_t>(range->offset + done));
-      ok = n > 0;
-      if (ok) done += static_cast<uint64_t>(n);
-    }
-  }
+  for (auto range = ranges.rbegin(); range != ranges.rend() && ok; ++range)
+    ok = WriteAllAt(fd, bytes.data() + range->data, range->length, static_cast<off_t>(range->offset));
   ok = ok && ftruncate(fd, static_cast<off_t>(header.baseSize)) == 0 && fsync(fd) == 0;
   close(fd);
   if (ok) unlink(journalPath.c_str());

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "platform/file_io.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 
@@ -35,37 +36,13 @@ class FileHandle {
   int fd;
 };
 
-bool WriteAll(int fd, const void* data, size_t length, off_t offset) {
-  const char* bytes = static_cast<const char*>(data);
-  while (length > 0) {
-    ssize_t n = pwrite(fd, bytes, length, offset);
-    if (n <= 0) return false;
-    bytes += n;
-    length -= static_cast<size_t>(n);
-    offset += n;
-  }
-  return true;
-}
-
-bool ReadAll(int fd, void* data, size_t length, off_t offset) {
-  char* bytes = static_cast<char*>(data);
-  while (length > 0) {
-    ssize_t n = pread(fd, bytes, length, offset);
-    if (n <= 0) return false;
-    bytes += n;
-    length -= static_cast<size_t>(n);
-    offset += n;
-  }
-  return true;
-}
-
 bool CreateEmptyFile(const std::string& path) {
   // It holds the operator password: readable by its owner only.
   FileHandle file(open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
   if (!file.Valid()) return false;
   const char zeros[NEW_FILE_BLOCK_SIZE] = {};
   for (size_t block = 0; block < NEW_FILE_BLOCKS; ++block)
-    if (!WriteAll(file.Get(), zeros, sizeof zeros, static_cast<off_t>(block * sizeof zeros))) return false;
+    if (!WriteAllAt(file.Get(), zeros, sizeof zeros, static_cast<off_t>(block * sizeof zeros))) return false;
   return fsync(file.Get()) == 0;
 }
 
@@ -93,11 +70,11 @@ int CDataBase::Load(SettingsBlock* block) {
 
   // Read everything first so that a file outside the format leaves the block as it was.
   uint8_t length = 0;
-  if (!ReadAll(file.Get(), &length, 1, 0) || length > MAX_PASSWORD_LENGTH) return 0;
+  if (!ReadAllAt(file.Get(), &length, 1, 0) || length > MAX_PASSWORD_LENGTH) return 0;
   char masked[MAX_PASSWORD_LENGTH];
-  if (!ReadAll(file.Get(), masked, length, 1)) return 0;
+  if (!ReadAllAt(file.Get(), masked, length, 1)) return 0;
   uint8_t language = 0;
-  if (!ReadAll(file.Get(), &language, 1, LANGUAGE_OFFSET)) return 0;
+  if (!ReadAllAt(file.Get(), &language, 1, LANGUAGE_OFFSET)) return 0;
 
   std::memset(block->password, 0, sizeof block->password);
   for (size_t i = 0; i < length; ++i) block->password[i] = static_cast<char>(masked[i] ^ PASSWORD_MASK);
@@ -115,7 +92,7 @@ int CDataBase::Save(const SettingsBlock* block) {
   uint8_t bytes[1 + MAX_PASSWORD_LENGTH];
   bytes[0] = static_cast<uint8_t>(length);
   for (size_t i = 0; i < length; ++i) bytes[1 + i] = static_cast<uint8_t>(block->password[i] ^ PASSWORD_MASK);
-  if (!WriteAll(file.Get(), bytes, 1 + length, 0)) return 0;
-  if (!WriteAll(file.Get(), &block->language, 1, LANGUAGE_OFFSET)) return 0;
+  if (!WriteAllAt(file.Get(), bytes, 1 + length, 0)) return 0;
+  if (!WriteAllAt(file.Get(), &block->language, 1, LANGUAGE_OFFSET)) return 0;
   return fsync(file.Get()) == 0 ? 1 : 0;
 }
