@@ -1,12 +1,10 @@
 #include "qt/devices/input_dev_name_dlg_view.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
+#include "qt/prompt_layout.h"
 #include "qt/qt_text.h"
 
 InputDevNameDlgView::InputDevNameDlgView(CInputDevNameDlg& logicRef, QWidget* parent)
@@ -23,22 +21,7 @@ InputDevNameDlgView::InputDevNameDlgView(CInputDevNameDlg& logicRef, QWidget* pa
   okButton->setObjectName(QStringLiteral("ok"));
   cancelButton->setObjectName(QStringLiteral("cancel"));
   idEdit->setReadOnly(true);
-  promptLabel->setBuddy(nameEdit);
-  okButton->setDefault(true);
-
-  auto* fields = new QGridLayout;
-  fields->addWidget(idLabel, 0, 0);
-  fields->addWidget(idEdit, 0, 1);
-  fields->addWidget(promptLabel, 1, 0);
-  fields->addWidget(nameEdit, 1, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(okButton);
-  buttons->addWidget(cancelButton);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(fields);
-  layout->addLayout(buttons);
-  setMinimumWidth(360);
+  LayOutPrompt(this, {{idLabel, idEdit}, {promptLabel, nameEdit}}, okButton, cancelButton, 360);
 
   connect(okButton, &QPushButton::clicked, this, [this] { dialog.OnOK(); });
   connect(cancelButton, &QPushButton::clicked, this, [this] { dialog.OnCancel(); });

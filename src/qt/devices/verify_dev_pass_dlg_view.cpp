@@ -1,12 +1,10 @@
 #include "qt/devices/verify_dev_pass_dlg_view.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
+#include "qt/prompt_layout.h"
 #include "qt/qt_text.h"
 
 VerifyDevPassDlgView::VerifyDevPassDlgView(CVerifyDevPassDlg& logicRef, QWidget* parent)
@@ -23,22 +21,7 @@ VerifyDevPassDlgView::VerifyDevPassDlgView(CVerifyDevPassDlg& logicRef, QWidget*
   okButton->setObjectName(QStringLiteral("ok"));
   cancelButton->setObjectName(QStringLiteral("cancel"));
   passwordEdit->setEchoMode(QLineEdit::Password);
-  promptLabel->setBuddy(passwordEdit);
-  okButton->setDefault(true);
-
-  auto* fields = new QGridLayout;
-  fields->addWidget(promptLabel, 0, 0);
-  fields->addWidget(passwordEdit, 0, 1);
-  fields->addWidget(deviceIdLabel, 1, 0);
-  fields->addWidget(deviceIdEdit, 1, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(okButton);
-  buttons->addWidget(cancelButton);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(fields);
-  layout->addLayout(buttons);
-  setMinimumWidth(360);
+  LayOutPrompt(this, {{promptLabel, passwordEdit}, {deviceIdLabel, deviceIdEdit}}, okButton, cancelButton, 360);
 
   connect(okButton, &QPushButton::clicked, this, [this] { dialog.OnOK(); });
   connect(cancelButton, &QPushButton::clicked, this, [this] { dialog.OnCancel(); });

@@ -1,11 +1,10 @@
 #include "qt/preferences/password_dlg_view.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
+#include "qt/prompt_layout.h"
 #include "qt/qt_text.h"
 
 PasswordDlgView::PasswordDlgView(CPasswordDlg& logicRef, QWidget* parent)
@@ -19,20 +18,7 @@ PasswordDlgView::PasswordDlgView(CPasswordDlg& logicRef, QWidget* parent)
   okButton->setObjectName(QStringLiteral("ok"));
   cancelButton->setObjectName(QStringLiteral("cancel"));
   passwordEdit->setEchoMode(QLineEdit::Password);
-  passwordLabel->setBuddy(passwordEdit);
-  okButton->setDefault(true);
-
-  auto* field = new QHBoxLayout;
-  field->addWidget(passwordLabel);
-  field->addWidget(passwordEdit, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(okButton);
-  buttons->addWidget(cancelButton);
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(field);
-  layout->addLayout(buttons);
-  setMinimumWidth(320);
+  LayOutPrompt(this, {{passwordLabel, passwordEdit}}, okButton, cancelButton, 320);
 
   connect(okButton, &QPushButton::clicked, this, [this] { dialog.OnOK(); });
   connect(cancelButton, &QPushButton::clicked, this, [this] { dialog.OnCancel(); });
