@@ -40,9 +40,15 @@ std::string Convert(Converter& conv, const char* in, size_t inLength, size_t uni
     if (errno == E2BIG) continue;
     // EILSEQ or EINVAL: replace one unit and go on.
     size_t skip = unitSize;
-    if (utf16Input && srcLeft >= 2) {
-      unsigned unit = static_cast<unsigned char>(src[0]) | (static_cast<unsigned char>(src[1]) << 8);
-      if (unit >= 0xD800 && unit <= 0xDBFF && srcLeft >= 4) skip = 4;
+    if (utf16Input && srcLeft >= 4) {
+      auto unitAt = [&](size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(src[at]) |
+                                     (static_cast<unsigned char>(src[at + 1]) << 8));
+      };
+      // Only a whole pair goes as one; a lone high surrogate must not take
+      // the character behind it along.
+      unsigned high = unitAt(0), low = unitAt(2);
+      if (high >= 0xD800 && high <= 0xDBFF && low >= 0xDC00 && low <= 0xDFFF) skip = 4;
     }
     if (skip > srcLeft) skip = srcLeft;
     src += skip;
