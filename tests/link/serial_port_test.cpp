@@ -160,6 +160,11 @@ TEST_F(SerialPortTest, ReadOfNothingTimesOutAtItsBudget) {
   EXPECT_LT(elapsed, 2000u);
   EXPECT_EQ(got, 0u);
   EXPECT_EQ(port.LastError(), SERIAL_TIMEOUT);
+
+  // The timed-out read is over: what arrives later goes whole to the next one.
+  ASSERT_TRUE(peer.Send(Pattern(26)));
+  EXPECT_EQ(port.Read(in, 26, &got, nullptr, 2000), SERIAL_OK);
+  EXPECT_EQ(std::vector<uint8_t>(in, in + got), Pattern(26));
 }
 
 TEST_F(SerialPortTest, WithoutTheGapModeAShortReadTimesOut) {
