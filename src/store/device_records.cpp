@@ -18,8 +18,11 @@ bool CRecordStore::UpdateDevice(uint8_t oldDevId, const DeviceRecord& record) {
   std::lock_guard<std::mutex> guard(lock);
   if (!NameFieldTerminated(record.name)) return true;
   const uint8_t newDevId = record.deviceInfo.deviceId;
+  // The new key is written before the old one goes: a failed write, or a
+  // crash between the two, must not leave the device under neither id.
+  if (Store(deviceDb.get(), &newDevId, sizeof newDevId, &record, sizeof record) != 0) return true;
   if (newDevId != oldDevId) Erase(deviceDb.get(), &oldDevId, sizeof oldDevId);
-  return Store(deviceDb.get(), &newDevId, sizeof newDevId, &record, sizeof record) != 0;
+  return false;
 }
 
 uint8_t CRecordStore::GetDevice(uint8_t devId, DeviceRecord* record) {

@@ -2,6 +2,7 @@
 // there at the next Open, and a damaged file is rebuilt from its records.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -174,6 +175,70 @@ TEST(CrashRecovery, EveryAcknowledgedWriteSurvivesKills) {
       "undone, "
       "%zu files rebuilt\n",
       kills, acknowledgedTotal, checked, undone, rebuilt);
+  std::filesystem::remove_all(dir);
+}
+
+// A process that dies on the first page write to "DeviceInfo.db" that follows
+// a completed sync of that file, once armed: in the middle of an operation
+// that syncs twice. Its hooks replace the store's own in the child only.
+ino_t watchedInode = 0;
+bool armed = false;
+bool fileSynced = false;
+
+bool IsWatched(int fd) {
+  struct stat info;
+  return fstat(fd, &info) == 0 && info.st_ino == watchedInode;
+}
+
+ssize_t DieOnWriteAfterSync(int fd, const void* data, size_t length) {
+  if (fileSynced && IsWatched(fd)) raise(SIGKILL);
+  return write(fd, data, length);
+}
+
+ssize_t DieOnPwriteAfterSync(int fd, const void* data, size_t length, off_t offset) {
+  if (fileSynced && IsWatched(fd)) raise(SIGKILL);
+  return pwrite(fd, data, length, offset);
+}
+
+int NoteSync(int fd) {
+  int result = fsync(fd);
+  if (armed && IsWatched(fd)) fileSynced = true;
+  return result;
+}
+
+TEST(CrashRecovery, DeviceMovedToANewIdSurvivesAKillBetweenItsTwoSyncs) {
+  const std::string dir = MakeTempDirectory(FastTempBase());
+  {
+    CRecordStore store;
+    ASSERT_EQ(store.Open(FromUtf8(dir)), 0);
+    ASSERT_FALSE(store.PutDevice(5, MakeDevice(5, u"Front door")));
+  }
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    SetDebugSink([](std::string_view) {});
+    CRecordStore store;
+    if (store.Open(FromUtf8(dir)) != 0) _exit(2);
+    struct stat info;
+    if (stat((dir + "DeviceInfo.db").c_str(), &info) != 0) _exit(3);
+    watchedInode = info.st_ino;
+    db_env_set_func_write(DieOnWriteAfterSync);
+    db_env_set_func_pwrite(DieOnPwriteAfterSync);
+    db_env_set_func_fsync(NoteSync);
+    armed = true;
+    store.UpdateDevice(5, MakeDevice(7, u"Front door"));
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the writer was not killed, code " << WEXITSTATUS(status);
+
+  DebugSink previous = SetDebugSink([](std::string_view) {});
+  CRecordStore store;
+  ASSERT_EQ(store.Open(FromUtf8(dir)), 0);
+  SetDebugSink(previous);
+  EXPECT_EQ(store.GetDevice(7, nullptr), STORE_OK) << "the device is lost under both ids";
+  store.Close();
   std::filesystem::remove_all(dir);
 }
 
