@@ -129,7 +129,7 @@ TEST(LanguageModules, EnglishTextsAreTheQuotedOnes) {
   EXPECT_EQ(LoadResString(103), u"");
 }
 
-// Every string id the console's texts are specified by, with its English
+// Every string id the console relies on for a text, with its English
 // wording; the German module must know each one too.
 TEST(LanguageModules, EveryDocumentedIdResolvesInBothLanguages) {
   struct Case {
