@@ -34,9 +34,61 @@ int ShowQtMessageBox(QWidget* parent, const std::u16string& text, const std::u16
   return answer;
 }
 
+QtMessageBoxes::QtMessageBoxes() {
+  previous = SetMessageBoxes(this);
+  previousWaitService = CDialogWorker::SetWaitService(this);
+}
+
+QtMessageBoxes::~QtMessageBoxes() {
+  CDialogWorker::SetWaitService(previousWaitService);
+  SetMessageBoxes(previous);
+}
+
 int QtMessageBoxes::Show(const std::u16string& text, const std::u16string& caption, MessageBoxIcon icon,
                          MessageBoxButtons buttons) {
-  QWidget* parent = qApp ? QApplication::activeModalWidget() : nullptr;
-  if (qApp && QThread::currentThread() != qApp->thread()) parent = nullptr;
-  return ShowQtMessageBox(parent, text, caption, icon, buttons);
+  if (!qApp || QThread::currentThread() == qApp->thread())
+    return ShowQtMessageBox(qApp ? QApplication::activeModalWidget() : nullptr, text, caption, icon, buttons);
+  // A worker thread: the UI thread shows the box, from its event loop or from
+  // a wait for this very worker, whichever comes first.
+  Request request{text, caption, icon, buttons};
+  std::unique_lock<std::mutex> held(lock);
+  requests.push_back(&request);
+  QMetaObject::invokeMethod(
+      &uiThread,
+      [this] {
+        std::unique_lock<std::mutex> serving(lock);
+        ServeRequests(serving);
+      },
+      Qt::QueuedConnection);
+  changed.notify_all();
+  changed.wait(held, [&] { return request.answered; });
+  return request.answer;
+}
+
+void QtMessageBoxes::ServeRequests(std::unique_lock<std::mutex>& held) {
+  while (!requests.empty()) {
+    Request* request = requests.front();
+    requests.pop_front();
+    held.unlock();
+    int answer = ShowQtMessageBox(nullptr, request->text, request->caption, request->icon, request->buttons);
+    held.lock();
+    request->answer = answer;
+    request->answered = true;
+    changed.notify_all();
+  }
+}
+
+void QtMessageBoxes::ServeUntil(const std::function<bool()>& ended) {
+  if (!qApp || QThread::currentThread() != qApp->thread()) return;
+  std::unique_lock<std::mutex> held(lock);
+  for (;;) {
+    ServeRequests(held);
+    if (ended()) return;
+    changed.wait(held);
+  }
+}
+
+void QtMessageBoxes::Wake() {
+  { std::lock_guard<std::mutex> guard(lock); }
+  changed.notify_all();
 }

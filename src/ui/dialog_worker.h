@@ -3,7 +3,21 @@
 // previous one has ended. The worker reports by posting to its dialog.
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
+
+// A worker may itself be waiting for the UI thread (a message box that a
+// link asks for) while the UI thread waits for the worker to end. The
+// toolkit that shows those boxes serves them during such a wait.
+class IWorkerWaitService {
+ public:
+  virtual ~IWorkerWaitService() = default;
+  // Serves the workers' requests until `ended` holds; returns at once when
+  // called on a thread that cannot serve them.
+  virtual void ServeUntil(const std::function<bool()>& ended) = 0;
+  // A worker has ended: ServeUntil looks at `ended` again.
+  virtual void Wake() = 0;
+};
 
 class CDialogWorker {
  public:
@@ -19,6 +33,11 @@ class CDialogWorker {
   void Join();
   bool Exists() const { return thread.joinable(); }
 
+  // Process-wide, installed by the toolkit; returns the previous one.
+  // Without one, Join simply blocks.
+  static IWorkerWaitService* SetWaitService(IWorkerWaitService* service);
+
  private:
   std::thread thread;
+  std::shared_ptr<std::atomic<bool>> ended;
 };
