@@ -1,5 +1,8 @@
 #include "app/veyra_control_dlg.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "app/main_window_texts.h"
 #include "app/menu_strings.h"
 #include "link/communication.h"
@@ -111,7 +114,8 @@ void CVeyraControlDlg::OnScanButton() {
     return;
   }
   RefreshDeviceList();
-  scanCount = static_cast<int>(rows.size());
+  // A record file written elsewhere can hold more rows than there are ids.
+  scanCount = static_cast<int>(std::min(rows.size(), std::size(scanIds)));
   if (scanCount == 0) return;
   for (int i = 0; i < scanCount; ++i) {
     unsigned id = 0;

@@ -149,4 +149,30 @@ TEST(MainWindowScan, NoRecordsNoScan) {
   EXPECT_TRUE(window.buttonsEnabled);
 }
 
+TEST(MainWindowScan, ScansNoMoreRowsThanItHoldsIds) {
+  // 256 keys, as a record file written elsewhere may have; the readers are
+  // on no port, so each probe fails at once.
+  ScopedTempHome home;
+  ASSERT_TRUE(UseEnglish());
+  std::u16string directory = FromUtf8(DataDirectory());
+  CRecordStore store;
+  ASSERT_EQ(store.Open(directory), 0);
+  for (int id = 0; id <= 255; ++id) {
+    ReaderRecordFields fields{.id = static_cast<uint8_t>(id), .name = u"Reader", .comPort = 0};
+    ASSERT_FALSE(store.PutDevice(fields.id, ReaderRecord(fields)));
+  }
+  store.Close();
+  PacketBuffer buffer{};
+  CSerial serial;
+  CCommunication connection{serial, buffer};
+  CVeyraControlDlg window{store, connection, directory, {}};
+  TestDialogHost host{window};
+  host.Open();
+  ASSERT_EQ(window.rows.size(), 256u);
+  window.OnScanButton();
+  ASSERT_TRUE(host.PumpUntil([&] { return window.scanText == u"Device Scan"; }));
+  EXPECT_EQ(window.rows[254].linkState, u"Off-Line");
+  EXPECT_EQ(window.rows[255].linkState, u"");
+}
+
 }  // namespace
