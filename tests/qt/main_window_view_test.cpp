@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QTimer>
 #include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "app/about_dlg.h"
 #include "app/veyra_control_dlg.h"
 #include "link/communication.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
+#include "qt/about_view.h"
 #include "qt/main_window_view.h"
 #include "qt/qt_text.h"
 #include "reader-sim/reader_sim.h"
@@ -70,6 +75,17 @@ TEST_F(MainWindowViewTest, ScanClickMarksTheReaderOnLine) {
   EXPECT_EQ(view.DeviceList()->item(0, 3)->text(), QStringLiteral("On-line"));
   EXPECT_EQ(view.ScanButton()->text(), QStringLiteral("Device Scan"));
   EXPECT_TRUE(view.DeviceManageButton()->isEnabled());
+}
+
+TEST_F(MainWindowViewTest, AboutBoxShowsTheModulesItemAndOkEndsIt) {
+  CAboutDlg about;
+  AboutView view(about, nullptr);
+  QTimer::singleShot(0, &view, [&] {
+    EXPECT_EQ(view.windowTitle(), QStringLiteral("About VeyraControl"));
+    EXPECT_TRUE(view.findChild<QLabel*>()->text().startsWith(QStringLiteral("VeyraControl\n")));
+    view.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  EXPECT_EQ(view.RunModal(), IDOK_RESULT);
 }
 
 }  // namespace
