@@ -1,0 +1,454 @@
+// Employee Manage against real record files and a simulated reader on a pty.
+#include "ui/enrol/employee_manage_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/paths.h"
+#include "platform/text_codec.h"
+#include "reader-sim/reader_sim.h"
+#include "support/language.h"
+#include "support/reader_record.h"
+#include "support/recording_message_boxes.h"
+#include "support/temp_home.h"
+#include "support/test_dialog_host.h"
+#include "ui/enrol/enroll_dlg.h"
+#include "ui/enrol/enrolled_users.h"
+#include "ui/enrol/select_user_dlg.h"
+#include "ui/window_messages.h"
+
+namespace {
+
+using Texts = std::vector<std::u16string>;
+using Row = std::vector<std::u16string>;
+
+constexpr uint16_t CMD_DELETE_USER_CODE = 0x203;
+constexpr uint16_t CMD_DELETE_ALL_CODE = 0x204;
+
+class EmployeeManageTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(UseEnglish());
+    ASSERT_EQ(store.Open(FromUtf8(DataDirectory())), 0);
+    ASSERT_FALSE(store.PutDevice(1, ReaderRecord({.id = 1, .name = u"Door"})));
+    ASSERT_FALSE(store.PutDevice(2, ReaderRecord({.id = 2, .name = u"Gate"})));
+    bus = std::make_unique<PtyBus>("COM1");
+    ASSERT_TRUE(bus->Ok());
+    reader = &bus->AddReader({.id = 1, .password = "1234"});
+    ASSERT_TRUE(bus->Start());
+  }
+
+  void Enrol(uint8_t device, uint32_t user, uint32_t card = 0) {
+    ASSERT_EQ(store.AddEnrollUser(device, user), STORE_OK);
+    if (card != 0) {
+      ASSERT_EQ(store.SetEnrollCard(device, user, card), STORE_OK);
+    }
+  }
+  // Enrolled on reader and PC, named in the directory.
+  void EnrolBoth(uint32_t user, const std::u16string& name) {
+    Enrol(1, user);
+    reader->AddUser(SimReader::MakeUser(user, 0xA10000 + user, {0}));
+    if (!name.empty()) {
+      ASSERT_EQ(store.PutUserName(user, name), STORE_OK);
+    }
+  }
+
+  void OpenOn(const std::u16string& device) {
+    host.Open();
+    dialog.deviceSelection = -1;
+    for (size_t i = 0; i < dialog.deviceNames.size(); ++i)
+      if (dialog.deviceNames[i] == device) dialog.deviceSelection = static_cast<int>(i);
+    dialog.OnDeviceSelectionChanged();
+  }
+
+  std::vector<Row> Rows() {
+    std::vector<Row> rows;
+    for (int row = 0; row < dialog.userList.GetItemCount(); ++row) {
+      Row texts;
+      for (int column = 0; column < dialog.userList.GetColumnCount(); ++column)
+        texts.push_back(dialog.userList.GetItemText(row, column));
+      rows.push_back(texts);
+    }
+    return rows;
+  }
+  Texts UserIds() {
+    Texts ids;
+    for (const Row& row : Rows()) ids.push_back(row[ENROLLED_COL_USER_ID]);
+    return ids;
+  }
+  void Tick(const std::u16string& userId) {
+    for (int row = 0; row < dialog.userList.GetItemCount(); ++row)
+      if (dialog.userList.GetItemText(row, ENROLLED_COL_USER_ID) == userId) dialog.userList.SetCheck(row, true);
+  }
+  bool OnPc(uint32_t user, uint8_t device = 1) {
+    EnrollHeader header{};
+    return store.GetEnrollHeader(device, user, header) == STORE_OK;
+  }
+  bool OnReader(uint32_t user) { return reader->User(user).has_value(); }
+
+  bool FinishWork() { return host.PumpUntilMessage(WM_USER_WORK_DONE); }
+
+  ScopedLanguageRestore restoreLanguage;
+  ScopedTempHome home;
+  RecordingMessageBoxes linkBoxes;  // boxes of the link layer (ConnectDevice)
+  CRecordStore store;
+  std::unique_ptr<PtyBus> bus;
+  SimReader* reader = nullptr;
+  CSerial serial;
+  PacketBuffer buffer;
+  SimReaderDiscovery usbReaders;
+  CCommunication connection{serial, buffer, usbReaders};
+  CEmployeeManageDlg dialog{store, connection};
+  TestDialogHost host{dialog};
+};
+
+TEST_F(EmployeeManageTest, OpensWithTheRegisteredNamesAndNoDevice) {
+  host.Open();
+  EXPECT_EQ(dialog.texts.caption, u"Employee Manage");
+  EXPECT_EQ(dialog.texts.userListGroup, u"User List");
+  EXPECT_EQ(dialog.deviceNames, (Texts{u"Door", u"Gate"}));
+  EXPECT_EQ(dialog.deviceSelection, -1);
+  EXPECT_EQ(dialog.currentDeviceId, 0);
+  EXPECT_EQ(dialog.userList.GetItemCount(), 0);
+  EXPECT_EQ(dialog.userList.GetColumnCount(), 6);
+  EXPECT_FALSE(dialog.updateChecked);
+  EXPECT_TRUE(dialog.controlsEnabled);
+}
+
+// Ids 10, 2, 300 are listed 2, 10, 300 and numbered 1, 2, 3; a user missing
+// from the directory has an empty name; a card id above 2^31 reads unsigned;
+// another reader's users stay out.
+TEST_F(EmployeeManageTest, ChoosingADeviceListsItsUsersSortedAndNumbered) {
+  Enrol(1, 10, 0xFFFFFFF0u);
+  Enrol(1, 2);
+  Enrol(1, 300, 77);
+  Enrol(2, 5);
+  ASSERT_EQ(store.PutUserName(2, u"Ann"), STORE_OK);
+  ASSERT_EQ(store.PutUserName(300, u"Bo"), STORE_OK);
+  OpenOn(u"Door");
+
+  EXPECT_EQ(dialog.currentDeviceId, 1);
+  EXPECT_EQ(dialog.texts.userListGroup, u"User List in Door");
+  EXPECT_EQ(Rows(), (std::vector<Row>{{u"1", u"2", u"Ann", u"", u"Nonexist", u"Nonexist"},
+                                      {u"2", u"10", u"", u"4294967280", u"Nonexist", u"Nonexist"},
+                                      {u"3", u"300", u"Bo", u"77", u"Nonexist", u"Nonexist"}}));
+  EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(EmployeeManageTest, LosingTheComboSelectionForgetsTheDevice) {
+  OpenOn(u"Gate");
+  ASSERT_EQ(dialog.currentDeviceId, 2);
+  dialog.deviceSelection = -1;
+  dialog.OnDeviceSelectionChanged();
+  EXPECT_EQ(dialog.currentDeviceId, 0);
+  EXPECT_EQ(host.Texts(), (Texts{u"Please Select Device"}));
+}
+
+TEST_F(EmployeeManageTest, ClickingARowShowsItsUserInTheFields) {
+  Enrol(1, 7);
+  Enrol(1, 8);
+  ASSERT_EQ(store.PutUserName(8, u"Eve"), STORE_OK);
+  OpenOn(u"Door");
+  dialog.userList.SetSelected(1, true);
+  EXPECT_EQ(dialog.userIdText, u"8");
+  EXPECT_EQ(dialog.nameText, u"Eve");
+  // Ticking a box selects that row only, and shows it.
+  dialog.userList.SetCheck(0, true);
+  dialog.userList.OnCheckToggledByClick(0);
+  EXPECT_EQ(dialog.userIdText, u"7");
+  EXPECT_EQ(dialog.nameText, u"");
+}
+
+// The checks before an enrolment, in the order the operator meets them.
+TEST_F(EmployeeManageTest, EnrollRefusesWithoutANameOrAUsableId) {
+  host.Open();
+  dialog.OnEnroll();
+  EXPECT_EQ(host.Texts(), (Texts{u"Please Input Name."}));
+
+  struct Case {
+    std::u16string name, id;
+    Texts shown;
+  };
+  for (const Case& c : std::vector<Case>{{u"Ann", u"", {u"Please Input Correct User ID!"}},
+                                         {u"Ann", u"x1", {u"Please Input Correct User ID!"}},
+                                         {u"Ann", u"0", {u"Please Input Correct User ID!"}},
+                                         {u"", u"5", {u"Please Input Name."}}}) {
+    host.messages.clear();
+    dialog.nameText = c.name;
+    dialog.userIdText = c.id;
+    dialog.OnEnroll();
+    EXPECT_EQ(host.Texts(), c.shown) << ToUtf8(c.name) << "/" << ToUtf8(c.id);
+  }
+  EXPECT_TRUE(host.children.empty());
+  EXPECT_FALSE(dialog.WorkerRunning());
+}
+
+// The connect runs on the worker; the Enroll dialog opens when it succeeds
+// and the list is rebuilt only when an enrolment ended in it.
+TEST_F(EmployeeManageTest, EnrollConnectsThenRunsTheEnrollDialogAndRebuildsWhenAsked) {
+  ASSERT_EQ(store.PutUserName(4, u"Dan"), STORE_OK);
+  OpenOn(u"Door");
+  for (bool enrolmentEnded : {false, true}) {
+    SCOPED_TRACE(enrolmentEnded);
+    host.children.clear();
+    // Stored behind the dialog's back, so only a rebuild shows it.
+    Enrol(1, enrolmentEnded ? 4 : 3);
+    host.childHandler = [&](CDialog& child) {
+      EXPECT_NE(dynamic_cast<CEnrollDlg*>(&child), nullptr);
+      if (enrolmentEnded) dialog.listChanged = true;
+      return IDCANCEL_RESULT;
+    };
+    dialog.nameText = u"Dan";
+    dialog.userIdText = u"4";
+    dialog.OnEnroll();
+    EXPECT_TRUE(dialog.WorkerRunning());
+    EXPECT_FALSE(dialog.controlsEnabled);
+    ASSERT_TRUE(FinishWork());
+    EXPECT_EQ(host.children.size(), 1u);
+    EXPECT_TRUE(dialog.controlsEnabled);
+    EXPECT_EQ(UserIds(), enrolmentEnded ? (Texts{u"3", u"4"}) : Texts{});
+  }
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_TRUE(linkBoxes.Messages().empty());  // the connect is silent
+}
+
+TEST_F(EmployeeManageTest, EnrollWithAReaderThatDoesNotAnswerShowsTheConnectTextOnly) {
+  ASSERT_EQ(store.PutUserName(4, u"Dan"), STORE_OK);
+  reader->SetOffline(true);
+  OpenOn(u"Door");
+  dialog.nameText = u"Dan";
+  dialog.userIdText = u"4";
+  dialog.OnEnroll();
+  ASSERT_TRUE(FinishWork());
+  EXPECT_EQ(host.Texts(), (Texts{u"Can not connect to device."}));
+  EXPECT_TRUE(host.children.empty());
+  EXPECT_TRUE(linkBoxes.Messages().empty());
+}
+
+TEST_F(EmployeeManageTest, DeleteChecksDeviceListAndTicksFirst) {
+  host.Open();
+  dialog.OnDelete();
+  OpenOn(u"Gate");
+  dialog.OnDelete();
+  Enrol(1, 5);
+  OpenOn(u"Door");
+  dialog.OnDelete();
+  EXPECT_EQ(host.Texts(),
+            (Texts{u"Please Select Device", u"No Items in User List", u"Please select user to delete."}));
+  EXPECT_FALSE(dialog.WorkerRunning());
+}
+
+// A user the reader does not know (137) still leaves the PC; any other
+// failure stops there, with the users before it gone and the list as it was.
+TEST_F(EmployeeManageTest, DeleteRemovesTheTickedUsersUntilAFailure) {
+  struct Case {
+    const char* what;
+    Fault secondCall;
+    std::vector<bool> leftOnPc;  // users 1, 2, 3
+    Texts shown;
+    Texts listed;
+  };
+  const std::vector<Case> cases{
+      {"unknown to the reader", Fault::Error(137), {false, false, false}, {}, {u"9"}},
+      {"link failure", Fault::BadChecksum(), {false, true, true}, {u"Please check connection with the device."},
+       {u"1", u"2", u"3", u"9"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    store.DeleteDeviceEnrolls(1);
+    for (uint32_t user : {1u, 2u, 3u, 9u}) EnrolBoth(user, u"U");
+    reader->ClearScript();
+    reader->Script(CMD_DELETE_USER_CODE, reader->CallCount(CMD_DELETE_USER_CODE) + 2, c.secondCall);
+    host.messages.clear();
+    OpenOn(u"Door");
+    for (const char16_t* user : {u"1", u"2", u"3"}) Tick(user);
+    dialog.OnDelete();
+    ASSERT_TRUE(FinishWork());
+    EXPECT_EQ(host.Texts(), c.shown);
+    EXPECT_EQ((std::vector<bool>{OnPc(1), OnPc(2), OnPc(3)}), c.leftOnPc);
+    EXPECT_FALSE(OnReader(1));
+    EXPECT_TRUE(OnPc(9));
+    EXPECT_EQ(UserIds(), c.listed);
+    EXPECT_TRUE(dialog.controlsEnabled);
+  }
+}
+
+// The ids collected for a delete grow with the ticked rows: no cap, nothing
+// written past a fixed array.
+TEST_F(EmployeeManageTest, DeleteTakesAnyNumberOfTickedUsers) {
+  constexpr uint32_t COUNT = 3001;
+  for (uint32_t user = 1; user <= COUNT; ++user) Enrol(1, user);
+  OpenOn(u"Door");
+  ASSERT_EQ(dialog.userList.GetItemCount(), static_cast<int>(COUNT));
+  for (int row = 0; row < dialog.userList.GetItemCount(); ++row) dialog.userList.SetCheck(row, true);
+  dialog.OnDelete();
+  ASSERT_TRUE(FinishWork());
+  EXPECT_EQ(reader->CallCount(CMD_DELETE_USER_CODE), static_cast<int>(COUNT));
+  EXPECT_EQ(dialog.userList.GetItemCount(), 0);
+  EXPECT_FALSE(OnPc(COUNT));
+  EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(EmployeeManageTest, DeleteAllWithoutADeviceCannotConnect) {
+  host.Open();
+  dialog.OnDeleteAll();
+  ASSERT_TRUE(FinishWork());
+  EXPECT_EQ(host.Texts(), (Texts{u"Can not connect to device."}));
+  EXPECT_EQ(dialog.currentDeviceId, 0);
+  EXPECT_EQ(reader->CallCount(CMD_DELETE_ALL_CODE), 0);
+}
+
+TEST_F(EmployeeManageTest, DeleteAllEmptiesTheReaderAndItsRecordsOnly) {
+  for (uint32_t user : {1u, 2u}) EnrolBoth(user, u"U");
+  Enrol(2, 1);
+  OpenOn(u"Door");
+  dialog.OnDeleteAll();
+  ASSERT_TRUE(FinishWork());
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_TRUE(reader->Users().empty());
+  EXPECT_FALSE(OnPc(1));
+  EXPECT_FALSE(OnPc(2));
+  EXPECT_TRUE(OnPc(1, 2));
+  EXPECT_EQ(dialog.userList.GetItemCount(), 0);
+}
+
+TEST_F(EmployeeManageTest, AFailedDeleteAllShowsTheReadersResultAndKeepsTheRecords) {
+  EnrolBoth(1, u"U");
+  reader->ScriptError(CMD_DELETE_ALL_CODE, 1, 137);
+  OpenOn(u"Door");
+  dialog.OnDeleteAll();
+  ASSERT_TRUE(FinishWork());
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_TRUE(OnPc(1));
+  EXPECT_TRUE(OnReader(1));
+}
+
+// While the worker runs nothing may start a second reader operation or walk
+// the store: the group is disabled, Delete All and Select User with it, and
+// the logic refuses them too.
+TEST_F(EmployeeManageTest, NothingElseStartsWhileTheWorkerRuns) {
+  EnrolBoth(1, u"U");
+  OpenOn(u"Door");
+  Tick(u"1");
+  dialog.OnDelete();
+  ASSERT_TRUE(dialog.WorkerRunning());
+  EXPECT_FALSE(dialog.controlsEnabled);
+  dialog.OnSelectUser();
+  dialog.OnDeleteAll();
+  dialog.OnEnroll();
+  dialog.OnDelete();
+  EXPECT_TRUE(host.children.empty());
+  ASSERT_TRUE(FinishWork());
+  EXPECT_EQ(reader->CallCount(CMD_DELETE_ALL_CODE), 0);
+  EXPECT_EQ(reader->CallCount(CMD_DELETE_USER_CODE), 1);
+  EXPECT_TRUE(host.messages.empty());
+}
+
+// Closing mid-delete: the worker stops before its next user and the window
+// waits for it.
+TEST_F(EmployeeManageTest, ClosingStopsADeleteBeforeItsNextUser) {
+  for (uint32_t user : {1u, 2u, 3u}) EnrolBoth(user, u"U");
+  std::promise<void> arrived, release;
+  std::shared_future<void> released = release.get_future().share();
+  bool first = true;
+  reader->SetCommandHook([&](const SimCommand& command) {
+    if (command.code != CMD_DELETE_USER_CODE || !first) return;
+    first = false;
+    arrived.set_value();
+    released.wait();
+  });
+  OpenOn(u"Door");
+  for (const char16_t* user : {u"1", u"2", u"3"}) Tick(user);
+  dialog.OnDelete();
+  arrived.get_future().wait();
+  dialog.OnCancel();
+  release.set_value();
+  EXPECT_TRUE(host.ended);
+  dialog.OnDestroy();
+  reader->SetCommandHook(nullptr);
+  EXPECT_EQ(reader->CallCount(CMD_DELETE_USER_CODE), 1);
+  EXPECT_FALSE(OnPc(1));
+  EXPECT_TRUE(OnPc(2));
+  EXPECT_TRUE(OnPc(3));
+  EXPECT_EQ(host.Pump(), 0u);  // the outcome is dropped with the window
+}
+
+class SelectUserThroughOwnerTest : public EmployeeManageTest {
+ protected:
+  // Picks `userId` in the Select User dialog the way the operator does.
+  void PickInSelectUser(const std::u16string& userId) {
+    host.childHandler = [userId](CDialog& child) {
+      auto* select = dynamic_cast<CSelectUserDlg*>(&child);
+      EXPECT_NE(select, nullptr);
+      if (!select) return IDCANCEL_RESULT;
+      TestDialogHost childHost(child);
+      childHost.Open();
+      for (int row = 0; row < select->userList.GetItemCount(); ++row)
+        if (select->userList.GetItemText(row, SELECT_COL_USER_ID) == userId) select->userList.SetSelected(row, true);
+      select->OnSelect();
+      return childHost.ended ? childHost.endResult : IDCANCEL_RESULT;
+    };
+  }
+};
+
+TEST_F(SelectUserThroughOwnerTest, NeedsADeviceChosenInTheCombo) {
+  host.Open();
+  dialog.OnSelectUser();
+  EXPECT_EQ(host.Texts(), (Texts{u"Please Select Device"}));
+  EXPECT_TRUE(host.children.empty());
+}
+
+TEST_F(SelectUserThroughOwnerTest, ThePickedUserFillsTheFieldsAndCanBeEnrolled) {
+  ASSERT_EQ(store.PutUserName(12, u"Kim"), STORE_OK);
+  OpenOn(u"Gate");
+  PickInSelectUser(u"12");
+  dialog.OnSelectUser();
+  EXPECT_EQ(dialog.selectedUserId, 12u);
+  EXPECT_EQ(dialog.nameText, u"Kim");
+  EXPECT_EQ(dialog.userIdText, u"12");
+  EXPECT_EQ(dialog.currentDeviceId, 2);
+  EXPECT_TRUE(dialog.CheckUserFields());
+}
+
+// A picked user whose directory record is gone shows the id without a name
+// (not the name shown before), so Enroll refuses.
+TEST_F(SelectUserThroughOwnerTest, AUserGoneFromTheDirectoryCannotBeEnrolled) {
+  ASSERT_EQ(store.PutUserName(12, u"Kim"), STORE_OK);
+  ASSERT_EQ(store.PutUserName(13, u"Lee"), STORE_OK);
+  OpenOn(u"Door");
+  PickInSelectUser(u"12");
+  dialog.OnSelectUser();
+  ASSERT_EQ(dialog.nameText, u"Kim");
+  host.childHandler = [&](CDialog& child) {
+    auto& select = dynamic_cast<CSelectUserDlg&>(child);
+    TestDialogHost childHost(child);
+    childHost.Open();
+    select.userList.SetSelected(1, true);  // Lee
+    EXPECT_EQ(store.DeleteUserRecord(13), STORE_OK);
+    select.OnSelect();
+    return childHost.endResult;
+  };
+  dialog.OnSelectUser();
+  EXPECT_EQ(dialog.userIdText, u"13");
+  EXPECT_EQ(dialog.nameText, u"");
+  dialog.OnEnroll();
+  EXPECT_EQ(host.Texts(), (Texts{u"Please Input Name."}));
+  EXPECT_FALSE(dialog.WorkerRunning());
+}
+
+TEST_F(SelectUserThroughOwnerTest, CancelKeepsTheFields) {
+  ASSERT_EQ(store.PutUserName(12, u"Kim"), STORE_OK);
+  OpenOn(u"Door");
+  dialog.nameText = u"Ann";
+  dialog.userIdText = u"3";
+  host.childHandler = [](CDialog&) { return IDCANCEL_RESULT; };
+  dialog.OnSelectUser();
+  EXPECT_EQ(dialog.selectedUserId, 0u);
+  EXPECT_EQ(dialog.nameText, u"Ann");
+}
+
+}  // namespace
