@@ -6,7 +6,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -28,25 +27,12 @@ QPushButton* EmployeeManageDlgView::AddButton(const char* objectName, std::funct
 }
 
 EmployeeManageDlgView::EmployeeManageDlgView(CEmployeeManageDlg& logicRef, QWidget* parent)
-    : QtDialogView(logicRef, parent), dialog(logicRef) {
+    : QtDialogView(logicRef, parent), dialog(logicRef), userFields(this) {
   listGroup = new QGroupBox(this);
   userList = new QtReportCtrlWidget(dialog.userList, listGroup);
   userList->setObjectName(QStringLiteral("userList"));
   userList->setMinimumWidth(LIST_MINIMUM_WIDTH);
   (new QVBoxLayout(listGroup))->addWidget(userList);
-
-  nameLabel = new QLabel(this);
-  name = new QLineEdit(this);
-  name->setObjectName(QStringLiteral("name"));
-  userIdLabel = new QLabel(this);
-  userId = new QLineEdit(this);
-  userId->setObjectName(QStringLiteral("userId"));
-  for (QLineEdit* field : {name, userId}) field->setEnabled(false);
-  auto* fields = new QGridLayout;
-  fields->addWidget(nameLabel, 0, 0);
-  fields->addWidget(name, 0, 1);
-  fields->addWidget(userIdLabel, 1, 0);
-  fields->addWidget(userId, 1, 1);
 
   managementGroup = new QGroupBox(this);
   deviceLabel = new QLabel(managementGroup);
@@ -69,7 +55,7 @@ EmployeeManageDlgView::EmployeeManageDlgView(CEmployeeManageDlg& logicRef, QWidg
   management->addWidget(removeAll, 3, 1);
 
   auto* side = new QVBoxLayout;
-  side->addLayout(fields);
+  side->addLayout(userFields.Layout());
   side->addWidget(managementGroup);
   side->addStretch(1);
   auto* closeRow = new QHBoxLayout;
@@ -93,8 +79,7 @@ void EmployeeManageDlgView::DataToControls() {
   setWindowTitle(ToQString(t.caption));
   listGroup->setTitle(ToQString(t.userListGroup));
   managementGroup->setTitle(ToQString(t.managementGroup));
-  ShowFieldLabel(nameLabel, name, t.name);
-  ShowFieldLabel(userIdLabel, userId, t.userId);
+  userFields.Show(t.name, t.userId, dialog.nameText, dialog.userIdText);
   ShowFieldLabel(deviceLabel, device, t.deviceName);
   userList->setAccessibleName(ToQString(t.userListGroup));
   update->setText(ToQString(t.update));
@@ -104,8 +89,6 @@ void EmployeeManageDlgView::DataToControls() {
   removeAll->setText(ToQString(t.removeAll));
   close->setText(ToQString(t.close));
 
-  name->setText(ToQString(dialog.nameText));
-  userId->setText(ToQString(dialog.userIdText));
   update->setChecked(dialog.updateChecked);
   {
     // Only the operator's choice is a selection change.
@@ -131,8 +114,8 @@ void EmployeeManageDlgView::DataToControls() {
 }
 
 void EmployeeManageDlgView::ControlsToData() {
-  dialog.nameText = FromQString(name->text());
-  dialog.userIdText = FromQString(userId->text());
+  dialog.nameText = userFields.Name();
+  dialog.userIdText = userFields.UserId();
   dialog.updateChecked = update->isChecked();
   dialog.deviceSelection = device->currentIndex();
 }

@@ -1,6 +1,10 @@
 #pragma once
 // The Employee Manage window: the user list on the left; the photo, the
 // user's fields and the device and enrolment controls on the right.
+#include <functional>
+#include <memory>
+
+#include "qt/enrol/user_fields_panel.h"
 #include "qt/qt_dialog_view.h"
 #include "ui/enrol/employee_manage_dlg.h"
 
@@ -8,7 +12,6 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QtReportCtrlWidget;
 
@@ -26,8 +29,8 @@ class EmployeeManageDlgView : public QtDialogView {
   CEmployeeManageDlg& dialog;
   QGroupBox *listGroup, *managementGroup;
   QtReportCtrlWidget* userList;
-  QLabel *nameLabel, *userIdLabel, *deviceLabel;
-  QLineEdit *name, *userId;
+  UserFieldsPanel userFields;
+  QLabel* deviceLabel;
   QComboBox* device;
   QCheckBox* update;
   QPushButton *enroll, *selectUser, *remove, *removeAll, *close;

@@ -1,6 +1,5 @@
 #include "qt/enrol/select_user_dlg_view.h"
 
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,21 +24,10 @@ QLineEdit* NewField(QWidget* parent, const char* objectName) {
 }  // namespace
 
 SelectUserDlgView::SelectUserDlgView(CSelectUserDlg& logicRef, QWidget* parent)
-    : QtDialogView(logicRef, parent), dialog(logicRef) {
+    : QtDialogView(logicRef, parent), dialog(logicRef), userFields(this) {
   userList = new QtReportCtrlWidget(dialog.userList, this);
   userList->setObjectName(QStringLiteral("userList"));
   userList->setMinimumWidth(LIST_MINIMUM_WIDTH);
-
-  nameLabel = new QLabel(this);
-  name = NewField(this, "name");
-  userIdLabel = new QLabel(this);
-  userId = NewField(this, "userId");
-  for (QLineEdit* field : {name, userId}) field->setEnabled(false);
-  auto* fields = new QGridLayout;
-  fields->addWidget(nameLabel, 0, 0);
-  fields->addWidget(name, 0, 1);
-  fields->addWidget(userIdLabel, 1, 0);
-  fields->addWidget(userId, 1, 1);
 
   searchGroup = new QGroupBox(this);
   userIdGroup = new QGroupBox(searchGroup);
@@ -47,11 +35,7 @@ SelectUserDlgView::SelectUserDlgView(CSelectUserDlg& logicRef, QWidget* parent)
   from = NewField(userIdGroup, "from");
   toLabel = new QLabel(userIdGroup);
   to = NewField(userIdGroup, "to");
-  auto* range = new QGridLayout(userIdGroup);
-  range->addWidget(fromLabel, 0, 0);
-  range->addWidget(from, 0, 1);
-  range->addWidget(toLabel, 1, 0);
-  range->addWidget(to, 1, 1);
+  LabelledRows({{fromLabel, from}, {toLabel, to}}, userIdGroup);
   nameGroup = new QGroupBox(searchGroup);
   conditionLabel = new QLabel(nameGroup);
   condition = NewField(nameGroup, "nameCondition");
@@ -78,7 +62,7 @@ SelectUserDlgView::SelectUserDlgView(CSelectUserDlg& logicRef, QWidget* parent)
   buttons->addWidget(cancel);
 
   auto* side = new QVBoxLayout;
-  side->addLayout(fields);
+  side->addLayout(userFields.Layout());
   side->addWidget(searchGroup);
   side->addStretch(1);
   side->addLayout(buttons);
@@ -98,8 +82,7 @@ void SelectUserDlgView::DataToControls() {
   searchGroup->setTitle(ToQString(t.searchGroup));
   userIdGroup->setTitle(ToQString(t.userIdGroup));
   nameGroup->setTitle(ToQString(t.nameGroup));
-  ShowFieldLabel(nameLabel, name, t.name);
-  ShowFieldLabel(userIdLabel, userId, t.userId);
+  userFields.Show(t.name, t.userId, dialog.nameText, dialog.userIdText);
   ShowFieldLabel(fromLabel, from, t.from);
   ShowFieldLabel(toLabel, to, t.to);
   ShowFieldLabel(conditionLabel, condition, t.userName);
@@ -108,16 +91,14 @@ void SelectUserDlgView::DataToControls() {
   select->setText(ToQString(t.select));
   cancel->setText(ToQString(t.cancel));
 
-  name->setText(ToQString(dialog.nameText));
-  userId->setText(ToQString(dialog.userIdText));
   from->setText(ToQString(dialog.fromText));
   to->setText(ToQString(dialog.toText));
   condition->setText(ToQString(dialog.nameCondition));
 }
 
 void SelectUserDlgView::ControlsToData() {
-  dialog.nameText = FromQString(name->text());
-  dialog.userIdText = FromQString(userId->text());
+  dialog.nameText = userFields.Name();
+  dialog.userIdText = userFields.UserId();
   dialog.fromText = FromQString(from->text());
   dialog.toText = FromQString(to->text());
   dialog.nameCondition = FromQString(condition->text());

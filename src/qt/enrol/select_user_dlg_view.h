@@ -1,6 +1,7 @@
 #pragma once
 // The User Selection window: the found users on the left; the photo, the
 // user's fields and the search conditions on the right; Select and Cancel.
+#include "qt/enrol/user_fields_panel.h"
 #include "qt/qt_dialog_view.h"
 #include "ui/enrol/select_user_dlg.h"
 
@@ -21,7 +22,8 @@ class SelectUserDlgView : public QtDialogView {
   CSelectUserDlg& dialog;
   QtReportCtrlWidget* userList;
   QGroupBox *searchGroup, *userIdGroup, *nameGroup;
-  QLabel *nameLabel, *userIdLabel, *fromLabel, *toLabel, *conditionLabel;
-  QLineEdit *name, *userId, *from, *to, *condition;
+  UserFieldsPanel userFields;
+  QLabel *fromLabel, *toLabel, *conditionLabel;
+  QLineEdit *from, *to, *condition;
   QPushButton *search, *select, *cancel;
 };
