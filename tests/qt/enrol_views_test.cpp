@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 #include <functional>
 #include <future>
@@ -26,6 +27,7 @@
 #include "reader-sim/reader_sim.h"
 #include "support/language.h"
 #include "support/reader_record.h"
+#include "support/picture_files.h"
 #include "support/recording_message_boxes.h"
 #include "support/temp_home.h"
 
@@ -69,8 +71,10 @@ class EnrolViewsTest : public testing::Test {
     return widget;
   }
 
-  // Every field's label is its buddy, with an Alt key, and names it.
+  // Every field's label is its buddy, with an Alt key, and names it; the
+  // window's Alt keys are all different.
   static void ExpectLabelled(QWidget& view, std::initializer_list<std::pair<const char*, const char*>> fields) {
+    QSet<QChar> keys;
     for (const auto& [objectName, text] : fields) {
       auto* field = view.findChild<QWidget*>(QString::fromLatin1(objectName));
       ASSERT_NE(field, nullptr) << objectName;
@@ -79,7 +83,12 @@ class EnrolViewsTest : public testing::Test {
       for (auto* label : view.findChildren<QLabel*>()) {
         if (label->buddy() != field) continue;
         found = true;
-        EXPECT_EQ(label->text(), QStringLiteral("&") + QString::fromUtf8(text)) << objectName;
+        const QString shown = label->text();
+        const qsizetype mark = shown.indexOf(u'&');
+        ASSERT_GE(mark, 0) << objectName;
+        EXPECT_EQ(QString(shown).remove(mark, 1), QString::fromUtf8(text)) << objectName;
+        EXPECT_FALSE(keys.contains(shown[mark + 1].toLower())) << objectName;
+        keys.insert(shown[mark + 1].toLower());
       }
       EXPECT_TRUE(found) << objectName;
     }
@@ -109,6 +118,8 @@ TEST_F(EnrolViewsTest, EmployeeManageListsTheChosenDevicesUsersAndShowsAClickedO
   ASSERT_EQ(store.AddEnrollUser(1, 30), STORE_OK);
   ASSERT_EQ(store.AddEnrollUser(1, 4), STORE_OK);
   ASSERT_EQ(store.PutUserName(30, u"Ola"), STORE_OK);
+  const std::vector<uint8_t> jpeg = EncodedImage(QuadrantImage(8, 6), "JPEG");
+  ASSERT_EQ(store.PutUserPhoto(30, jpeg.data(), jpeg.size()), STORE_OK);
   CEmployeeManageDlg logic(store, connection);
   EmployeeManageDlgView view(logic, nullptr);
   view.Open();
@@ -134,6 +145,12 @@ TEST_F(EnrolViewsTest, EmployeeManageListsTheChosenDevicesUsersAndShowsAClickedO
   list->selectRow(1);
   EXPECT_EQ(Find<QLineEdit>(view, "userId")->text(), QStringLiteral("30"));
   EXPECT_EQ(Find<QLineEdit>(view, "name")->text(), QStringLiteral("Ola"));
+  // The panel shows the stored photo.
+  auto* photo = Find<QWidget>(view, "photo");
+  ASSERT_NE(photo, nullptr);
+  const QColor topLeft = photo->grab().toImage().pixelColor(2, 2);  // the red quadrant
+  EXPECT_GT(topLeft.red(), 200);
+  EXPECT_LT(topLeft.green(), 60);
   // Enter starts nothing in this window.
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
   QApplication::sendEvent(&view, &enter);

@@ -10,7 +10,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "qt/enrol/labelled_field.h"
+#include "qt/busy_cursor.h"
 #include "qt/qt_text.h"
 #include "qt/report_ctrl_widget.h"
 
@@ -27,7 +27,7 @@ QPushButton* EmployeeManageDlgView::AddButton(const char* objectName, std::funct
 }
 
 EmployeeManageDlgView::EmployeeManageDlgView(CEmployeeManageDlg& logicRef, QWidget* parent)
-    : QtDialogView(logicRef, parent), dialog(logicRef), userFields(this) {
+    : QtDialogView(logicRef, parent), dialog(logicRef), userFields(this, logicRef.photo) {
   listGroup = new QGroupBox(this);
   userList = new QtReportCtrlWidget(dialog.userList, listGroup);
   userList->setObjectName(QStringLiteral("userList"));
@@ -79,8 +79,9 @@ void EmployeeManageDlgView::DataToControls() {
   setWindowTitle(ToQString(t.caption));
   listGroup->setTitle(ToQString(t.userListGroup));
   managementGroup->setTitle(ToQString(t.managementGroup));
-  userFields.Show(t.name, t.userId, dialog.nameText, dialog.userIdText);
-  ShowFieldLabel(deviceLabel, device, t.deviceName);
+  fieldLabels.Restart();
+  userFields.Show(fieldLabels, t.name, t.userId, dialog.nameText, dialog.userIdText);
+  fieldLabels.Bind(deviceLabel, device, ToQString(t.deviceName));
   userList->setAccessibleName(ToQString(t.userListGroup));
   update->setText(ToQString(t.update));
   enroll->setText(ToQString(t.enroll));
@@ -107,10 +108,7 @@ void EmployeeManageDlgView::DataToControls() {
   for (QWidget* control : std::initializer_list<QWidget*>{deviceLabel, device, enroll, remove, close, update,
                                                           userList, removeAll, selectUser})
     control->setEnabled(enabled);
-  if (dialog.WorkerRunning())
-    setCursor(Qt::BusyCursor);
-  else
-    unsetCursor();
+  ShowBusyCursor(this, dialog.WorkerRunning());
 }
 
 void EmployeeManageDlgView::ControlsToData() {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "qt/enrol/user_fields_panel.h"
+#include "qt/field_labels.h"
 #include "qt/qt_dialog_view.h"
 #include "ui/enrol/employee_manage_dlg.h"
 
@@ -29,6 +30,7 @@ class EmployeeManageDlgView : public QtDialogView {
   CEmployeeManageDlg& dialog;
   QGroupBox *listGroup, *managementGroup;
   QtReportCtrlWidget* userList;
+  FieldLabels fieldLabels;
   UserFieldsPanel userFields;
   QLabel* deviceLabel;
   QComboBox* device;

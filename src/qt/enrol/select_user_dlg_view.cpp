@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "qt/enrol/labelled_field.h"
+#include "qt/enrol/labelled_rows.h"
 #include "qt/qt_text.h"
 #include "qt/report_ctrl_widget.h"
 
@@ -24,7 +24,7 @@ QLineEdit* NewField(QWidget* parent, const char* objectName) {
 }  // namespace
 
 SelectUserDlgView::SelectUserDlgView(CSelectUserDlg& logicRef, QWidget* parent)
-    : QtDialogView(logicRef, parent), dialog(logicRef), userFields(this) {
+    : QtDialogView(logicRef, parent), dialog(logicRef), userFields(this, logicRef.photo) {
   userList = new QtReportCtrlWidget(dialog.userList, this);
   userList->setObjectName(QStringLiteral("userList"));
   userList->setMinimumWidth(LIST_MINIMUM_WIDTH);
@@ -82,10 +82,11 @@ void SelectUserDlgView::DataToControls() {
   searchGroup->setTitle(ToQString(t.searchGroup));
   userIdGroup->setTitle(ToQString(t.userIdGroup));
   nameGroup->setTitle(ToQString(t.nameGroup));
-  userFields.Show(t.name, t.userId, dialog.nameText, dialog.userIdText);
-  ShowFieldLabel(fromLabel, from, t.from);
-  ShowFieldLabel(toLabel, to, t.to);
-  ShowFieldLabel(conditionLabel, condition, t.userName);
+  fieldLabels.Restart();
+  userFields.Show(fieldLabels, t.name, t.userId, dialog.nameText, dialog.userIdText);
+  fieldLabels.Bind(fromLabel, from, ToQString(t.from));
+  fieldLabels.Bind(toLabel, to, ToQString(t.to));
+  fieldLabels.Bind(conditionLabel, condition, ToQString(t.userName));
   userList->setAccessibleName(ToQString(t.caption));
   search->setText(ToQString(t.search));
   select->setText(ToQString(t.select));

@@ -2,6 +2,7 @@
 // The User Selection window: the found users on the left; the photo, the
 // user's fields and the search conditions on the right; Select and Cancel.
 #include "qt/enrol/user_fields_panel.h"
+#include "qt/field_labels.h"
 #include "qt/qt_dialog_view.h"
 #include "ui/enrol/select_user_dlg.h"
 
@@ -22,6 +23,7 @@ class SelectUserDlgView : public QtDialogView {
   CSelectUserDlg& dialog;
   QtReportCtrlWidget* userList;
   QGroupBox *searchGroup, *userIdGroup, *nameGroup;
+  FieldLabels fieldLabels;
   UserFieldsPanel userFields;
   QLabel *fromLabel, *toLabel, *conditionLabel;
   QLineEdit *from, *to, *condition;

@@ -5,6 +5,7 @@
 #include "platform/resource_strings.h"
 #include "ui/devices/device_texts.h"
 #include "ui/devices/form_numbers.h"
+#include "ui/enrol/directory_photo.h"
 #include "ui/enrol/enrolled_users.h"
 #include "ui/enrol/select_user_dlg.h"
 #include "ui/user_id_text.h"
@@ -70,6 +71,7 @@ void CEmployeeManageDlg::OnInitDialog() {
   nameText.clear();
   userIdText.clear();
   updateChecked = false;
+  photo.Clear();
   currentDeviceId = 0;
   selectedUserId = 0;
   controlsEnabled = true;
@@ -163,7 +165,8 @@ void CEmployeeManageDlg::OnUserListItemChanged() {
   DataToControls();
   UserRecord user{};
   if (store.GetUser(userId, user) != STORE_OK) return;  // the panel keeps what it showed
-  // photo: shown after the panel lands
+  ShowDirectoryPhoto(store, user, photo);
+  DataToControls();
 }
 
 void CEmployeeManageDlg::OnSelectUser() {
@@ -187,9 +190,11 @@ void CEmployeeManageDlg::ShowSelectedUser() {
   if (store.GetUser(selectedUserId, user) == STORE_OK) {
     nameText = std::u16string(NameFieldText(user.name));
     userIdText = DecimalText(user.userId);
+    ShowDirectoryPhoto(store, user, photo);
   } else {
     nameText.clear();
     userIdText = DecimalText(selectedUserId);
+    photo.Clear();
   }
   DataToControls();
 }

@@ -13,6 +13,7 @@
 #include "ui/dialog.h"
 #include "ui/dialog_worker.h"
 #include "ui/enrol/employee_manage_worker.h"
+#include "ui/widgets/photo_wnd.h"
 #include "ui/widgets/report_ctrl.h"
 
 struct EmployeeManageTexts {
@@ -55,6 +56,7 @@ class CEmployeeManageDlg : public CDialog {
 
   EmployeeManageTexts texts;
   CReportCtrl userList;
+  CPhotoWnd photo;  // the user last clicked or selected
   std::vector<std::u16string> deviceNames;
   int deviceSelection = -1;  // index into deviceNames, -1 = none
   std::u16string nameText, userIdText;

@@ -3,6 +3,7 @@
 #include "platform/resource_strings.h"
 #include "ui/devices/device_texts.h"
 #include "ui/devices/form_numbers.h"
+#include "ui/enrol/directory_photo.h"
 #include "ui/user_id_text.h"
 
 namespace {
@@ -39,6 +40,7 @@ void CSelectUserDlg::OnInitDialog() {
   nameCondition.clear();
   nameText.clear();
   userIdText.clear();
+  photo.Clear();
   texts.caption = LoadResString(IDS_SELECTION_CAPTION);
   texts.name = LoadResString(IDS_NAME);
   texts.userId = LoadResString(IDS_USER_ID);
@@ -116,5 +118,9 @@ void CSelectUserDlg::OnUserListItemChanged() {
   DataToControls();
   UserRecord user{};
   // The record may have gone since the search: then no photo.
-  if (store.GetUser(userId, user) != STORE_OK) return;
+  if (store.GetUser(userId, user) == STORE_OK)
+    ShowDirectoryPhoto(store, user, photo);
+  else
+    photo.Clear();
+  DataToControls();
 }

@@ -7,6 +7,7 @@
 
 #include "store/record_store.h"
 #include "ui/dialog.h"
+#include "ui/widgets/photo_wnd.h"
 #include "ui/widgets/report_ctrl.h"
 
 enum SelectUserColumn { SELECT_COL_NO, SELECT_COL_USER_ID, SELECT_COL_NAME };
@@ -35,6 +36,7 @@ class CSelectUserDlg : public CDialog {
 
   SelectUserTexts texts;
   CReportCtrl userList;
+  CPhotoWnd photo;  // the user last clicked
   std::u16string nameText, userIdText;  // read-only fields
   std::u16string fromText, toText, nameCondition;
 

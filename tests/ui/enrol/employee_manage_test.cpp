@@ -13,6 +13,7 @@
 #include "reader-sim/reader_sim.h"
 #include "support/language.h"
 #include "support/reader_record.h"
+#include "support/picture_files.h"
 #include "support/recording_message_boxes.h"
 #include "support/temp_home.h"
 #include "support/test_dialog_host.h"
@@ -161,6 +162,38 @@ TEST_F(EmployeeManageTest, ClickingARowShowsItsUserInTheFields) {
   dialog.userList.OnCheckToggledByClick(0);
   EXPECT_EQ(dialog.userIdText, u"7");
   EXPECT_EQ(dialog.nameText, u"");
+}
+
+// Clicked in turn: each row's photo replaces the last; a user without a
+// photo clears the panel; a user missing from the directory leaves it as it
+// was; stored bytes that are no picture draw as nothing and harm nothing.
+TEST_F(EmployeeManageTest, ClickingARowShowsItsPhoto) {
+  const std::vector<uint8_t> jpeg = EncodedImage(QuadrantImage(8, 6), "JPEG");
+  const std::vector<uint8_t> garbage(300, 0x5A);
+  for (uint32_t user : {1u, 2u, 3u, 4u}) Enrol(1, user);
+  ASSERT_EQ(store.PutUserName(1, u"Photo"), STORE_OK);
+  ASSERT_EQ(store.PutUserPhoto(1, jpeg.data(), jpeg.size()), STORE_OK);
+  ASSERT_EQ(store.PutUserName(2, u"None"), STORE_OK);
+  ASSERT_EQ(store.PutUserName(4, u"Junk"), STORE_OK);
+  ASSERT_EQ(store.PutUserPhoto(4, garbage.data(), garbage.size()), STORE_OK);
+  OpenOn(u"Door");
+  EXPECT_FALSE(dialog.photo.HasPicture());
+  struct Step {
+    int row;
+    bool hasPicture, decoded;
+  };
+  for (const Step& step : std::vector<Step>{{0, true, true},     // user 1
+                                            {2, true, true},     // user 3: no record, panel kept
+                                            {1, false, false},   // user 2: no photo
+                                            {0, true, true},     // user 1 again
+                                            {3, true, false}}) {  // user 4: not a picture
+    dialog.userList.DeselectAll();
+    dialog.userList.SetSelected(step.row, true);
+    EXPECT_EQ(dialog.photo.HasPicture(), step.hasPicture) << step.row;
+    if (step.hasPicture) {
+      EXPECT_EQ(!dialog.photo.Picture().Empty(), step.decoded) << step.row;
+    }
+  }
 }
 
 // The checks before an enrolment, in the order the operator meets them.
@@ -411,18 +444,22 @@ TEST_F(SelectUserThroughOwnerTest, ThePickedUserFillsTheFieldsAndCanBeEnrolled) 
   EXPECT_EQ(dialog.nameText, u"Kim");
   EXPECT_EQ(dialog.userIdText, u"12");
   EXPECT_EQ(dialog.currentDeviceId, 2);
+  EXPECT_FALSE(dialog.photo.HasPicture());  // Kim has none
   EXPECT_TRUE(dialog.CheckUserFields());
 }
 
 // A picked user whose directory record is gone shows the id without a name
 // (not the name shown before), so Enroll refuses.
 TEST_F(SelectUserThroughOwnerTest, AUserGoneFromTheDirectoryCannotBeEnrolled) {
+  const std::vector<uint8_t> jpeg = EncodedImage(QuadrantImage(8, 6), "JPEG");
   ASSERT_EQ(store.PutUserName(12, u"Kim"), STORE_OK);
+  ASSERT_EQ(store.PutUserPhoto(12, jpeg.data(), jpeg.size()), STORE_OK);
   ASSERT_EQ(store.PutUserName(13, u"Lee"), STORE_OK);
   OpenOn(u"Door");
   PickInSelectUser(u"12");
   dialog.OnSelectUser();
   ASSERT_EQ(dialog.nameText, u"Kim");
+  ASSERT_TRUE(dialog.photo.HasPicture());
   host.childHandler = [&](CDialog& child) {
     auto& select = dynamic_cast<CSelectUserDlg&>(child);
     TestDialogHost childHost(child);
@@ -435,6 +472,7 @@ TEST_F(SelectUserThroughOwnerTest, AUserGoneFromTheDirectoryCannotBeEnrolled) {
   dialog.OnSelectUser();
   EXPECT_EQ(dialog.userIdText, u"13");
   EXPECT_EQ(dialog.nameText, u"");
+  EXPECT_FALSE(dialog.photo.HasPicture());
   dialog.OnEnroll();
   EXPECT_EQ(host.Texts(), (Texts{u"Please Input Name."}));
   EXPECT_FALSE(dialog.WorkerRunning());

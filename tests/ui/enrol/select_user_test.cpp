@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 #include "support/language.h"
+#include "support/picture_files.h"
 #include "support/temp_home.h"
 #include "support/test_dialog_host.h"
 
@@ -140,12 +141,33 @@ TEST_F(SelectUserTest, SelectWithoutASelectedRowStays) {
   EXPECT_EQ(ownerSelection, 9u);
 }
 
-TEST_F(SelectUserTest, ClickingARowShowsItsFields) {
-  AddUsers({{1, u"A"}, {2, u"B"}});
+// A user whose directory record cannot be read any more shows no photo,
+// rather than the one shown before.
+TEST_F(SelectUserTest, ClickingARowShowsItsFieldsAndPhoto) {
+  const std::vector<uint8_t> jpeg = EncodedImage(QuadrantImage(8, 6), "JPEG");
+  AddUsers({{1, u"A"}, {2, u"B"}, {3, u"C"}});
+  ASSERT_EQ(store.PutUserPhoto(1, jpeg.data(), jpeg.size()), STORE_OK);
+  ASSERT_EQ(store.PutUserPhoto(3, jpeg.data(), jpeg.size()), STORE_OK);
   host.Open();
+  SelectRow(0);
+  EXPECT_EQ(dialog.userIdText, u"1");
+  EXPECT_EQ(dialog.nameText, u"A");
+  EXPECT_TRUE(dialog.photo.HasPicture());
+  EXPECT_FALSE(dialog.photo.Picture().Empty());
+
+  dialog.userList.DeselectAll();
   SelectRow(1);
-  EXPECT_EQ(dialog.userIdText, u"2");
   EXPECT_EQ(dialog.nameText, u"B");
+  EXPECT_FALSE(dialog.photo.HasPicture());  // B has none
+
+  dialog.userList.DeselectAll();
+  SelectRow(0);
+  ASSERT_TRUE(dialog.photo.HasPicture());
+  ASSERT_EQ(store.DeleteUserRecord(3), STORE_OK);
+  dialog.userList.DeselectAll();
+  SelectRow(2);
+  EXPECT_EQ(dialog.userIdText, u"3");
+  EXPECT_FALSE(dialog.photo.HasPicture());
 }
 
 }  // namespace
