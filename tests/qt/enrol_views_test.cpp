@@ -26,8 +26,8 @@
 #include "qt/view_registry.h"
 #include "reader-sim/reader_sim.h"
 #include "support/language.h"
-#include "support/reader_record.h"
 #include "support/picture_files.h"
+#include "support/reader_record.h"
 #include "support/recording_message_boxes.h"
 #include "support/temp_home.h"
 
@@ -73,7 +73,8 @@ class EnrolViewsTest : public testing::Test {
 
   // Every field's label is its buddy, with an Alt key, and names it; the
   // window's Alt keys are all different.
-  static void ExpectLabelled(QWidget& view, std::initializer_list<std::pair<const char*, const char*>> fields) {
+  static void ExpectLabelled(QWidget& view,
+                             std::initializer_list<std::pair<const char*, const char*>> fields) {
     QSet<QChar> keys;
     for (const auto& [objectName, text] : fields) {
       auto* field = view.findChild<QWidget*>(QString::fromLatin1(objectName));
@@ -195,8 +196,8 @@ TEST_F(EnrolViewsTest, DeleteDisablesTheWindowUntilTheReaderHasAnswered) {
 }
 
 TEST_F(EnrolViewsTest, SelectUserSearchesWhatIsTypedAndEnterSelects) {
-  for (const auto& [id, name] : std::vector<std::pair<uint32_t, std::u16string>>{
-           {1, u"Jan"}, {2, u"Hannah"}, {3, u"Anna"}}) {
+  for (const auto& [id, name] :
+       std::vector<std::pair<uint32_t, std::u16string>>{{1, u"Jan"}, {2, u"Hannah"}, {3, u"Anna"}}) {
     ASSERT_EQ(store.PutUserName(id, name), STORE_OK);
   }
   uint32_t selected = 0;

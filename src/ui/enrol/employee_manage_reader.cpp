@@ -62,7 +62,8 @@ void CEmployeeManageDlg::OnDelete() {
   // As many ids as there are ticked rows: the list grows with them.
   std::vector<uint32_t> ticked;
   for (int row = 0; row < userList.GetItemCount(); ++row)
-    if (userList.GetCheck(row)) ticked.push_back(TextToNumber(userList.GetItemText(row, ENROLLED_COL_USER_ID)));
+    if (userList.GetCheck(row))
+      ticked.push_back(TextToNumber(userList.GetItemText(row, ENROLLED_COL_USER_ID)));
   if (ticked.empty()) {
     MessageBox(LoadResString(IDS_SELECT_USER_TO_DELETE));
     return;

@@ -36,7 +36,7 @@ class CSelectUserDlg : public CDialog {
 
   SelectUserTexts texts;
   CReportCtrl userList;
-  CPhotoWnd photo;  // the user last clicked
+  CPhotoWnd photo;                      // the user last clicked
   std::u16string nameText, userIdText;  // read-only fields
   std::u16string fromText, toText, nameCondition;
 

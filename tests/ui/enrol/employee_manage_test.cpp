@@ -1,8 +1,8 @@
 // Employee Manage against real record files and a simulated reader on a pty.
-#include "ui/enrol/employee_manage_dlg.h"
-
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <string>
@@ -12,11 +12,12 @@
 #include "platform/text_codec.h"
 #include "reader-sim/reader_sim.h"
 #include "support/language.h"
-#include "support/reader_record.h"
 #include "support/picture_files.h"
+#include "support/reader_record.h"
 #include "support/recording_message_boxes.h"
 #include "support/temp_home.h"
 #include "support/test_dialog_host.h"
+#include "ui/enrol/employee_manage_dlg.h"
 #include "ui/enrol/enroll_dlg.h"
 #include "ui/enrol/enrolled_users.h"
 #include "ui/enrol/select_user_dlg.h"
@@ -34,7 +35,7 @@ class EmployeeManageTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(UseEnglish());
-    ASSERT_EQ(store.Open(FromUtf8(DataDirectory())), 0);
+    ASSERT_EQ(store.Open(FromUtf8(RecordFolder())), 0);
     ASSERT_FALSE(store.PutDevice(1, ReaderRecord({.id = 1, .name = u"Door"})));
     ASSERT_FALSE(store.PutDevice(2, ReaderRecord({.id = 2, .name = u"Gate"})));
     bus = std::make_unique<PtyBus>("COM1");
@@ -42,6 +43,9 @@ class EmployeeManageTest : public testing::Test {
     reader = &bus->AddReader({.id = 1, .password = "1234"});
     ASSERT_TRUE(bus->Start());
   }
+
+  // Where the record files go; ends with '/'.
+  virtual std::string RecordFolder() { return DataDirectory(); }
 
   void Enrol(uint8_t device, uint32_t user, uint32_t card = 0) {
     ASSERT_EQ(store.AddEnrollUser(device, user), STORE_OK);
@@ -83,7 +87,8 @@ class EmployeeManageTest : public testing::Test {
   }
   void Tick(const std::u16string& userId) {
     for (int row = 0; row < dialog.userList.GetItemCount(); ++row)
-      if (dialog.userList.GetItemText(row, ENROLLED_COL_USER_ID) == userId) dialog.userList.SetCheck(row, true);
+      if (dialog.userList.GetItemText(row, ENROLLED_COL_USER_ID) == userId)
+        dialog.userList.SetCheck(row, true);
   }
   bool OnPc(uint32_t user, uint8_t device = 1) {
     EnrollHeader header{};
@@ -182,10 +187,10 @@ TEST_F(EmployeeManageTest, ClickingARowShowsItsPhoto) {
     int row;
     bool hasPicture, decoded;
   };
-  for (const Step& step : std::vector<Step>{{0, true, true},     // user 1
-                                            {2, true, true},     // user 3: no record, panel kept
-                                            {1, false, false},   // user 2: no photo
-                                            {0, true, true},     // user 1 again
+  for (const Step& step : std::vector<Step>{{0, true, true},      // user 1
+                                            {2, true, true},      // user 3: no record, panel kept
+                                            {1, false, false},    // user 2: no photo
+                                            {0, true, true},      // user 1 again
                                             {3, true, false}}) {  // user 4: not a picture
     dialog.userList.DeselectAll();
     dialog.userList.SetSelected(step.row, true);
@@ -287,7 +292,10 @@ TEST_F(EmployeeManageTest, DeleteRemovesTheTickedUsersUntilAFailure) {
   };
   const std::vector<Case> cases{
       {"unknown to the reader", Fault::Error(137), {false, false, false}, {}, {u"9"}},
-      {"link failure", Fault::BadChecksum(), {false, true, true}, {u"Please check connection with the device."},
+      {"link failure",
+       Fault::BadChecksum(),
+       {false, true, true},
+       {u"Please check connection with the device."},
        {u"1", u"2", u"3", u"9"}},
   };
   for (const Case& c : cases) {
@@ -310,9 +318,27 @@ TEST_F(EmployeeManageTest, DeleteRemovesTheTickedUsersUntilAFailure) {
   }
 }
 
+// Thousands of synced writes cost half a minute on a disk and well under a
+// second in memory: these record files live in /dev/shm where there is one.
+class ManyUsersTest : public EmployeeManageTest {
+ protected:
+  ~ManyUsersTest() override {
+    std::error_code ignored;
+    store.Close();
+    if (!memoryFolder.empty()) std::filesystem::remove_all(memoryFolder, ignored);
+  }
+  std::string RecordFolder() override {
+    char pattern[] = "/dev/shm/veyra-test-XXXXXX";
+    if (!std::filesystem::is_directory("/dev/shm") || !mkdtemp(pattern)) return DataDirectory();
+    memoryFolder = pattern;
+    return memoryFolder + "/";
+  }
+  std::string memoryFolder;
+};
+
 // The ids collected for a delete grow with the ticked rows: no cap, nothing
 // written past a fixed array.
-TEST_F(EmployeeManageTest, DeleteTakesAnyNumberOfTickedUsers) {
+TEST_F(ManyUsersTest, DeleteTakesAnyNumberOfTickedUsers) {
   constexpr uint32_t COUNT = 3001;
   for (uint32_t user = 1; user <= COUNT; ++user) Enrol(1, user);
   OpenOn(u"Door");
@@ -421,7 +447,8 @@ class SelectUserThroughOwnerTest : public EmployeeManageTest {
       TestDialogHost childHost(child);
       childHost.Open();
       for (int row = 0; row < select->userList.GetItemCount(); ++row)
-        if (select->userList.GetItemText(row, SELECT_COL_USER_ID) == userId) select->userList.SetSelected(row, true);
+        if (select->userList.GetItemText(row, SELECT_COL_USER_ID) == userId)
+          select->userList.SetSelected(row, true);
       select->OnSelect();
       return childHost.ended ? childHost.endResult : IDCANCEL_RESULT;
     };

@@ -1,6 +1,4 @@
 // The User Selection dialog over a real user directory.
-#include "ui/enrol/select_user_dlg.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +10,7 @@
 #include "support/picture_files.h"
 #include "support/temp_home.h"
 #include "support/test_dialog_host.h"
+#include "ui/enrol/select_user_dlg.h"
 
 namespace {
 
