@@ -361,6 +361,28 @@ TEST_F(EmployeeManageTest, DeleteAllWithoutADeviceCannotConnect) {
   EXPECT_EQ(reader->CallCount(CMD_DELETE_ALL_CODE), 0);
 }
 
+// A reader that does not answer: Delete shows only the link's own messages,
+// Delete All adds the connect text after them; nothing is deleted.
+TEST_F(EmployeeManageTest, ASilentReaderStopsDeleteAndDeleteAllAtTheConnect) {
+  EnrolBoth(1, u"U");
+  reader->SetOffline(true);
+  for (bool all : {false, true}) {
+    SCOPED_TRACE(all ? "Delete All" : "Delete");
+    host.messages.clear();
+    linkBoxes.Clear();
+    OpenOn(u"Door");
+    Tick(u"1");
+    all ? dialog.OnDeleteAll() : dialog.OnDelete();
+    ASSERT_TRUE(FinishWork());
+    EXPECT_FALSE(linkBoxes.Texts().empty());
+    EXPECT_EQ(host.Texts(), all ? Texts{u"Can not connect to device."} : Texts{});
+    EXPECT_TRUE(OnPc(1));
+    EXPECT_EQ(UserIds(), (Texts{u"1"}));
+    EXPECT_TRUE(dialog.controlsEnabled);
+  }
+  EXPECT_TRUE(OnReader(1));
+}
+
 TEST_F(EmployeeManageTest, DeleteAllEmptiesTheReaderAndItsRecordsOnly) {
   for (uint32_t user : {1u, 2u}) EnrolBoth(user, u"U");
   Enrol(2, 1);
