@@ -58,10 +58,11 @@ TEST_F(SysfsTree, DriveIsOpenedThroughItsGenericNode) {
   AddBlock("sdd", true, "sg7");
   fs::remove(Dev() / "sg7");      // node named but absent
   CSysfsReaderDiscovery discovery(Sys().string(), Dev().string());
-  EXPECT_NE(discovery.OpenDrive("sdb"), nullptr);
-  EXPECT_EQ(discovery.OpenDrive("sdc"), nullptr);
-  EXPECT_EQ(discovery.OpenDrive("sdd"), nullptr);
-  EXPECT_EQ(discovery.OpenDrive("sdz"), nullptr);
+  DriveOpenFailure failure;
+  EXPECT_NE(discovery.OpenDrive("sdb", failure), nullptr);
+  EXPECT_EQ(discovery.OpenDrive("sdc", failure), nullptr);
+  EXPECT_EQ(discovery.OpenDrive("sdd", failure), nullptr);
+  EXPECT_EQ(discovery.OpenDrive("sdz", failure), nullptr);
 }
 
 // A node that is not a SCSI generic device fails the pass-through, so the
