@@ -71,6 +71,7 @@ int CCommunication::OpenLink(int mode, int port, int baudIndex, uint8_t id, bool
       CloseSerial();
       return LINK_NO_USB_READER;
     }
+    lastUsbSearch = {};  // what was passed over no longer matters
     usbExchange = std::make_unique<CUsbExchange>(*usbHandle, packet);
     return LINK_OPEN;
   }
