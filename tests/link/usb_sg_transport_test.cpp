@@ -12,6 +12,7 @@
 
 #include "link/sg_scsi_transport.h"
 #include "link/usb_exchange.h"
+#include "usb_commands.h"
 #include "protocol/reader_commands.h"
 #include "reader-sim/sim_scsi_transport.h"
 
@@ -100,21 +101,6 @@ class KernelStandIn {
   SimUsbDrive* drive;
 };
 
-class UsbCommands : public CReaderCommands {
- public:
-  UsbCommands(IScsiTransport& transport, PacketBuffer& buffer)
-      : CReaderCommands(buffer), exchange(transport, buffer, UsbPolling{5, 0}) {
-    linkMode = 1;
-    deviceId = 1;
-  }
-
- protected:
-  IExchange* ExchangeForLinkMode() override { return &exchange; }
-
- private:
-  CUsbExchange exchange;
-};
-
 // The real transport on a real descriptor (opened as the sg node would be),
 // its SG_IO answered by the stand-in.
 class SgTransport : public ::testing::Test {
@@ -136,7 +122,7 @@ TEST_F(SgTransport, EveryVendorBlockAsTheKernelReceivesIt) {
   uint8_t record[USB_IDENTIFY_RECORD_SIZE] = {};
   ASSERT_EQ(UsbIdentify(transport.get(), record), 0);
   ASSERT_TRUE(IsReaderRecord(record));
-  UsbCommands commands(*transport, buffer);
+  UsbCommands commands(*transport, buffer, UsbPolling{5, 0});
   ASSERT_EQ(commands.TestConnection(), 0);
   DeviceInfoBlock block{};
   ASSERT_EQ(commands.GetDeviceInfo(&block), RESULT_OK);
@@ -236,7 +222,7 @@ TEST_F(SgTransport, DataInLengthIsWhatResidLeaves) {
 // Short transfers of framed data fail the exchange; the image has no frame,
 // so a short one must fail too.
 TEST_F(SgTransport, ShortBodyOrImageFailsTheExchange) {
-  UsbCommands commands(*transport, buffer);
+  UsbCommands commands(*transport, buffer, UsbPolling{5, 0});
   kernel.verdict = [](sg_io_hdr_t& r) {
     if (r.cmdp[1] == 0x14 || r.cmdp[1] == 0x16) r.resid = 1;
   };
@@ -260,7 +246,7 @@ TEST_F(SgTransport, FailedIoctlFails) {
 // The device already took the command when a signal interrupted the wait, so
 // sending it again would hand the reader the same packet twice.
 TEST_F(SgTransport, InterruptedCommandPacketIsNotSentAgain) {
-  UsbCommands commands(*transport, buffer);
+  UsbCommands commands(*transport, buffer, UsbPolling{5, 0});
   kernel.interruptedCall = 1;
   EXPECT_EQ(commands.TestConnection(), RESULT_LINK_FAILURE);
   EXPECT_EQ(kernel.requests.size(), 1u);
@@ -268,7 +254,7 @@ TEST_F(SgTransport, InterruptedCommandPacketIsNotSentAgain) {
 }
 
 TEST_F(SgTransport, InterruptedDataPacketIsNotSentAgain) {
-  UsbCommands commands(*transport, buffer);
+  UsbCommands commands(*transport, buffer, UsbPolling{5, 0});
   kernel.verdict = [this](sg_io_hdr_t& r) {
     if (r.cmdp[1] == 0x13) kernel.interruptedCall = kernel.requests.size();
   };
@@ -281,7 +267,7 @@ TEST_F(SgTransport, InterruptedDataPacketIsNotSentAgain) {
 // An interrupted fetch has already taken the answer off the reader; asking
 // again would only read filler or a later answer.
 TEST_F(SgTransport, InterruptedReplyFetchEndsTheExchange) {
-  UsbCommands commands(*transport, buffer);
+  UsbCommands commands(*transport, buffer, UsbPolling{5, 0});
   kernel.interruptedCall = 2;  // the first reply fetch
   EXPECT_EQ(commands.TestConnection(), RESULT_LINK_FAILURE);
   EXPECT_EQ(kernel.Of(0x11).size(), 1u);
