@@ -318,6 +318,30 @@ TEST_F(EmployeeManageTest, DeleteRemovesTheTickedUsersUntilAFailure) {
   }
 }
 
+// The same delete over a USB reader: the device record's link mode decides.
+TEST_F(EmployeeManageTest, DeleteAndDeleteAllWorkOverTheUsbLink) {
+  SimReader& desk = usbReaders.AddReader("sdb", {.id = 3, .password = "1234"}).Reader();
+  ASSERT_FALSE(store.PutDevice(3, ReaderRecord({.id = 3, .name = u"Desk", .linkMode = LINK_USB})));
+  for (uint32_t user : {4u, 5u, 6u}) {
+    Enrol(3, user);
+    desk.AddUser(SimReader::MakeUser(user, 0, {0}));
+  }
+  OpenOn(u"Desk");
+  Tick(u"5");
+  dialog.OnDelete();
+  ASSERT_TRUE(FinishWork());
+  EXPECT_EQ(UserIds(), (Texts{u"4", u"6"}));
+  EXPECT_FALSE(desk.User(5).has_value());
+  EXPECT_TRUE(desk.User(4).has_value());
+
+  dialog.OnDeleteAll();
+  ASSERT_TRUE(FinishWork());
+  EXPECT_TRUE(desk.Users().empty());
+  EXPECT_EQ(dialog.userList.GetItemCount(), 0);
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(reader->CallCount(CMD_DELETE_USER_CODE), 0);  // the serial reader saw none of it
+}
+
 // Thousands of synced writes cost half a minute on a disk and well under a
 // second in memory: these record files live in /dev/shm where there is one.
 class ManyUsersTest : public EmployeeManageTest {
