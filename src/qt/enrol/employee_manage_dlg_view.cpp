@@ -15,7 +15,7 @@
 #include "qt/report_ctrl_widget.h"
 
 namespace {
-constexpr int LIST_MINIMUM_WIDTH = 520;
+constexpr int LIST_MINIMUM_WIDTH = 580;  // the six columns side by side
 }  // namespace
 
 QPushButton* EmployeeManageDlgView::AddButton(const char* objectName, std::function<void()> action) {
