@@ -1,12 +1,8 @@
 // Draws the Enroll dialog after a fingerprint enrolment on a simulated USB
 // reader into a PNG, for the README. Usage: veyra-enroll-screenshot OUTPUT.png
-#include <stdlib.h>
-
 #include <QApplication>
 #include <QPushButton>
 #include <QTimer>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "app/resource_module_loader.h"
@@ -17,20 +13,14 @@
 #include "qt/enrol/enroll_dlg_view.h"
 #include "qt/qt_message_boxes.h"
 #include "reader-sim/reader_sim.h"
+#include "screenshot/screenshot_home.h"
 #include "store/record_store.h"
 #include "support/reader_record.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT.png\n", argv[0]);
-    return 2;
-  }
-  // A private home: the demo's register never touches the user's.
-  char pattern[] = "/tmp/veyra-shot-XXXXXX";
-  std::string root = mkdtemp(pattern);
-  setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-  setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", root.c_str(), 1);
+  const char* output = ScreenshotOutput(argc, argv);
+  if (output == nullptr) return 2;
+  ScreenshotHome home;
 
   QApplication application(argc, argv);
   QtMessageBoxes boxes;
@@ -61,14 +51,12 @@ int main(int argc, char** argv) {
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
     if (dialog.buttonText[ENROLL_BUTTON_FP0] != dialog.texts.idle[ENROLL_BUTTON_FP0]) return;
-    status = view.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+    status = view.grab().save(QString::fromLocal8Bit(output)) ? 0 : 1;
     application.quit();
   });
   poll.start(50);
   application.exec();
   dialog.OnExit();
   store.Close();
-  std::error_code ignored;
-  std::filesystem::remove_all(root, ignored);
   return status;
 }
