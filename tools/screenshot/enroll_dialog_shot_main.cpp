@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
 
   // The operator lays the finger on at once and lifts it when asked.
   SimReaderDiscovery usbReaders;
-  SimReader& reader = usbReaders.AddReader("sdb", {.id = 1, .password = "1234", .autoPresencePolls = 0}).Reader();
+  SimReader& reader =
+      usbReaders.AddReader("sdb", {.id = 1, .password = "1234", .autoPresencePolls = 0}).Reader();
   reader.StageFinger(7);
 
   PacketBuffer buffer{};

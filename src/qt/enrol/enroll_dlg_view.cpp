@@ -24,8 +24,8 @@ EnrollImageWidget::EnrollImageWidget(const CEnrollDlg& dialogRef, QWidget* paren
 void EnrollImageWidget::paintEvent(QPaintEvent* /*event*/) {
   std::shared_ptr<const DisplayBitmap> bitmap = dialog.displayBitmap;
   if (!dialog.imageReady || !bitmap) return;
-  const QImage bottomUp(bitmap->bytes.data(), DISPLAY_WIDTH, DISPLAY_HEIGHT, static_cast<qsizetype>(DISPLAY_ROW_BYTES),
-                        QImage::Format_BGR888);
+  const QImage bottomUp(bitmap->bytes.data(), DISPLAY_WIDTH, DISPLAY_HEIGHT,
+                        static_cast<qsizetype>(DISPLAY_ROW_BYTES), QImage::Format_BGR888);
   QPainter painter(this);
   // A plain copy: the two filler columns are squeezed in, no smoothing.
   painter.drawImage(QRect(IMAGE_DRAW_OFFSET, IMAGE_DRAW_OFFSET, IMAGE_DRAW_WIDTH, IMAGE_DRAW_HEIGHT),

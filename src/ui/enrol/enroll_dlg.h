@@ -44,8 +44,6 @@ class CEnrollDlg : public CDialog {
   void EnableControls(bool enable);
   void OnWorkDone(int operation, int status);
 
-  bool WorkerRunning() const { return worker.Exists() && job && !job->ranToEnd; }
-
   EnrollTexts texts;
   std::u16string buttonText[ENROLL_BUTTON_COUNT];
   bool buttonEnabled[ENROLL_BUTTON_COUNT] = {true, true, true};

@@ -9,11 +9,11 @@
 
 #include "protocol/packet_frame.h"
 
-constexpr size_t PADDED_ROW_BYTES = IMAGE_WIDTH + 2;  // two filler bytes of 255
+constexpr size_t PADDED_ROW_BYTES = IMAGE_WIDTH + 2;                   // two filler bytes of 255
 constexpr size_t PADDED_IMAGE_SIZE = PADDED_ROW_BYTES * IMAGE_HEIGHT;  // 64904
-constexpr int DISPLAY_WIDTH = static_cast<int>(PADDED_ROW_BYTES);    // 244 pixels
-constexpr int DISPLAY_HEIGHT = static_cast<int>(IMAGE_HEIGHT);       // 266 rows
-constexpr size_t DISPLAY_ROW_BYTES = PADDED_ROW_BYTES * 3;           // 732
+constexpr int DISPLAY_WIDTH = static_cast<int>(PADDED_ROW_BYTES);      // 244 pixels
+constexpr int DISPLAY_HEIGHT = static_cast<int>(IMAGE_HEIGHT);         // 266 rows
+constexpr size_t DISPLAY_ROW_BYTES = PADDED_ROW_BYTES * 3;             // 732
 constexpr size_t DISPLAY_BITMAP_SIZE = DISPLAY_ROW_BYTES * IMAGE_HEIGHT;
 
 // Where the bitmap lands: the image area of the dialog and, 2 pixels inside

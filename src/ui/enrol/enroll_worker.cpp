@@ -165,7 +165,8 @@ int RunFingerEnrolment(CReaderCommands& reader, CRecordStore& store, EnrollJob& 
     }
     if (result == RESULT_DUPLICATE)  // the finger is another user's, or another finger of this one
       return EndWith(outbox, GetResultText(result) + u" = " + Unsigned(reader.DuplicateUserId()) + u"  " +
-                                 LoadResString(IDS_FINGER_NUMBER) + u" = " + Signed(reader.DuplicateFinger()));
+                                 LoadResString(IDS_FINGER_NUMBER) + u" = " +
+                                 Signed(reader.DuplicateFinger()));
     if (result != RESULT_OK) return Fail(outbox, result);
 
     outbox.ShowText(LoadResString(IDS_RELEASE_FINGER));

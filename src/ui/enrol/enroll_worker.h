@@ -20,7 +20,7 @@ constexpr int OP_ENROLL_FINGER = 6;
 constexpr int OP_ENROLL_CARD = 7;
 
 // Results of one enrolment operation.
-constexpr int ENROLL_DONE = 0;      // enrolled on the reader and recorded on the PC
+constexpr int ENROLL_DONE = 0;  // enrolled on the reader and recorded on the PC
 constexpr int ENROLL_NOT_DONE = 1;
 
 struct EnrollJob {
@@ -49,9 +49,9 @@ class EnrollOutbox {
   void Disconnect() { mailbox.Disconnect(); }
 
   // Worker side.
-  void ShowText(std::u16string text);  // then WM_USER_DATA_TO_CONTROLS
+  void ShowText(std::u16string text);                          // then WM_USER_DATA_TO_CONTROLS
   void ShowImage(std::shared_ptr<const DisplayBitmap> image);  // then WM_USER_IMAGE_READY
-  void WorkDone(EnrollJob& job, int status);  // marks the job, then WM_USER_WORK_DONE
+  void WorkDone(EnrollJob& job, int status);                   // marks the job, then WM_USER_WORK_DONE
 
   // Dialog side, one call per message.
   bool TakeText(std::u16string& text);

@@ -36,8 +36,9 @@ TEST_P(EnrollDlgTest, ThreeGoodCapturesOrACardEndInTheResultAndTheStore) {
     if (c.button == ENROLL_BUTTON_CARD) Reader().StageCard(0xF0000001);
     ASSERT_TRUE(Enrol(c.button));
 
-    Texts expected = c.button == ENROLL_BUTTON_CARD ? Texts{u"Input your Card", u"Release your Card.", c.result}
-                                                      : FingerPrompts(usb, c.result);
+    Texts expected = c.button == ENROLL_BUTTON_CARD
+                         ? Texts{u"Input your Card", u"Release your Card.", c.result}
+                         : FingerPrompts(usb, c.result);
     EXPECT_EQ(dialog->prompts, expected);
     EXPECT_EQ(dialog->resultText, c.result);
     EXPECT_TRUE(listChanged);
@@ -82,9 +83,9 @@ TEST_P(EnrollDlgTest, BadQualityRepeatsTheCaptureAsOftenAsItComes) {
   Reader().ScriptError(CMD_ENROLL_FINGER, 4, RESULT_BAD_QUALITY);
   ASSERT_TRUE(Enrol(ENROLL_BUTTON_FP0));
   const std::u16string again = u"Bad Quality Image\r\nInput Your Finger";
-  EXPECT_EQ(PromptsWithoutUpload(),
-            (Texts{u"Input Your Finger", u"Release Your Finger", u"Two more", again, again, u"Release Your Finger",
-                   u"One more", u"Release Your Finger", u"Result : Success\r\nUserID = 123  Finger Number = 0"}));
+  EXPECT_EQ(PromptsWithoutUpload(), (Texts{u"Input Your Finger", u"Release Your Finger", u"Two more", again,
+                                           again, u"Release Your Finger", u"One more", u"Release Your Finger",
+                                           u"Result : Success\r\nUserID = 123  Finger Number = 0"}));
   EnrollHeader header{};
   ASSERT_EQ(store.GetEnrollHeader(ENROLL_DEVICE, ENROLL_USER, header), STORE_OK);
   EXPECT_EQ(header.fingerFlags[0], 1);

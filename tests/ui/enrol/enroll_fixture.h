@@ -99,8 +99,8 @@ class EnrollTest : public OverBothLinks {
   void Open(uint8_t updateFlag = 0) {
     host.reset();  // it detaches itself from the dialog it was made for
     dialog.reset();
-    dialog = std::make_unique<PromptRecordingEnrollDlg>(store, connection, ENROLL_DEVICE, ENROLL_USER, updateFlag,
-                                                        listChanged);
+    dialog = std::make_unique<PromptRecordingEnrollDlg>(store, connection, ENROLL_DEVICE, ENROLL_USER,
+                                                        updateFlag, listChanged);
     dialog->clock = [this] { return now.load(); };
     host = std::make_unique<TestDialogHost>(*dialog);
     host->Open();
