@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "qt/busy_cursor.h"
 #include "qt/qt_text.h"
 
 namespace {
@@ -103,10 +104,7 @@ void EnrollDlgView::DataToControls() {
     enrollButtons[dialog.focusButton]->setFocus();
     dialog.focusButton = -1;
   }
-  if (dialog.controlsEnabled)
-    unsetCursor();
-  else
-    setCursor(Qt::BusyCursor);
+  ShowBusyCursor(this, !dialog.controlsEnabled);
   image->update();
 }
 
