@@ -190,6 +190,22 @@ TEST_P(EnrollDlgTest, CancelEndsAnEndlessWaitAndPutsTheReaderBackToNormal) {
   EXPECT_TRUE(StoredNothing());
 }
 
+TEST_P(EnrollDlgTest, ACancelledOperationsLateEndLeavesTheNextOneRunning) {
+  Register(0);
+  Reader().SetAutoPresence(-1);
+  Open();
+  dialog->OnEnrollButton(ENROLL_BUTTON_FP0);
+  ASSERT_TRUE(watch.WaitFor(CMD_DETECT_FINGER, 1));
+  dialog->OnEnrollButton(ENROLL_BUTTON_FP0);  // Cancel; its end is still queued
+  dialog->OnEnrollButton(ENROLL_BUTTON_FP1);
+  ASSERT_TRUE(watch.WaitFor(CMD_DETECT_FINGER, 2));
+  host->Pump();  // FP0's WM_USER_WORK_DONE arrives while FP1 runs
+  EXPECT_EQ(dialog->buttonText[ENROLL_BUTTON_FP1], u"Cancel");
+  EXPECT_FALSE(dialog->controlsEnabled);
+  EXPECT_FALSE(dialog->exitEnabled);
+  EXPECT_EQ(dialog->resultText, u"Input Your Finger");
+}
+
 TEST_P(EnrollDlgTest, RefusedEnrolmentModeShowsItsErrorAndWaitsForCancel) {
   Register(10);
   Open();
