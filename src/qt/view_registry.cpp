@@ -7,6 +7,7 @@
 #include "qt/devices/input_dev_name_dlg_view.h"
 #include "qt/devices/verify_dev_pass_dlg_view.h"
 #include "qt/enrol/employee_manage_dlg_view.h"
+#include "qt/enrol/enroll_dlg_view.h"
 #include "qt/enrol/select_user_dlg_view.h"
 #include "qt/main_window_view.h"
 #include "qt/preferences/password_dlg_view.h"
@@ -34,6 +35,7 @@ std::unique_ptr<QtDialogView> CreateDialogView(CDialog& logic, QWidget* parent) 
       Try<CVerifyDevPassDlg, VerifyDevPassDlgView>,
       Try<CInputDevNameDlg, InputDevNameDlgView>,
       Try<CEmployeeManageDlg, EmployeeManageDlgView>,
+      Try<CEnrollDlg, EnrollDlgView>,
       Try<CSelectUserDlg, SelectUserDlgView>,
   };
   for (Factory factory : factories)
