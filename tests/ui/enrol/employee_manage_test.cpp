@@ -10,6 +10,7 @@
 
 #include "platform/paths.h"
 #include "platform/text_codec.h"
+#include "protocol/reader_types.h"
 #include "reader-sim/reader_sim.h"
 #include "support/language.h"
 #include "support/picture_files.h"
@@ -27,9 +28,6 @@ namespace {
 
 using Texts = std::vector<std::u16string>;
 using Row = std::vector<std::u16string>;
-
-constexpr uint16_t CMD_DELETE_USER_CODE = 0x203;
-constexpr uint16_t CMD_DELETE_ALL_CODE = 0x204;
 
 class EmployeeManageTest : public testing::Test {
  protected:
@@ -254,6 +252,46 @@ TEST_F(EmployeeManageTest, EnrollConnectsThenRunsTheEnrollDialogAndRebuildsWhenA
   EXPECT_TRUE(linkBoxes.Messages().empty());  // the connect is silent
 }
 
+// The whole road with the real Enroll dialog: a card enrolled with "Update"
+// ticked, Escape pressed before the Enroll window saw the end; the owner's
+// list still shows the card, and every EnrollCard carried the update flag.
+TEST_F(EmployeeManageTest, ACardEnrolledThroughTheEnrollDialogShowsInTheList) {
+  ASSERT_EQ(store.PutUserName(4, u"Dan"), STORE_OK);
+  reader->SetAutoPresence(0);
+  reader->StageCard(0xF0000001);
+  std::promise<void> modeRestored;  // the worker's last command: operation mode back to 1
+  reader->SetCommandHook([&, calls = 0](const SimCommand& command) mutable {
+    if (command.code == CMD_SET_DEVICE_INFO && ++calls == 2) modeRestored.set_value();
+  });
+  OpenOn(u"Door");
+  dialog.nameText = u"Dan";
+  dialog.userIdText = u"4";
+  dialog.updateChecked = true;
+  host.childHandler = [&](CDialog& child) {
+    auto& enroll = dynamic_cast<CEnrollDlg&>(child);
+    TestDialogHost enrollHost(child);
+    enrollHost.Open();
+    enroll.OnEnrollButton(ENROLL_BUTTON_CARD);
+    modeRestored.get_future().wait();
+    enroll.OnCancel();
+    enroll.OnDestroy();
+    return enrollHost.endResult;
+  };
+  dialog.OnEnroll();
+  ASSERT_TRUE(FinishWork());
+  reader->SetCommandHook(nullptr);
+  EXPECT_EQ(Rows(), (std::vector<Row>{{u"1", u"4", u"Dan", u"4026531841", u"Nonexist", u"Nonexist"}}));
+  int enrolCommands = 0;
+  for (const SimCommand& command : reader->CommandLog()) {
+    if (command.code != CMD_ENROLL_CARD) continue;
+    ++enrolCommands;
+    ASSERT_GE(command.params.size(), 6u);
+    EXPECT_EQ(command.params[5], 1) << "update flag";
+  }
+  EXPECT_GE(enrolCommands, 2);
+  EXPECT_TRUE(host.messages.empty());
+}
+
 TEST_F(EmployeeManageTest, EnrollWithAReaderThatDoesNotAnswerShowsTheConnectTextOnly) {
   ASSERT_EQ(store.PutUserName(4, u"Dan"), STORE_OK);
   reader->SetOffline(true);
@@ -303,7 +341,7 @@ TEST_F(EmployeeManageTest, DeleteRemovesTheTickedUsersUntilAFailure) {
     store.DeleteDeviceEnrolls(1);
     for (uint32_t user : {1u, 2u, 3u, 9u}) EnrolBoth(user, u"U");
     reader->ClearScript();
-    reader->Script(CMD_DELETE_USER_CODE, reader->CallCount(CMD_DELETE_USER_CODE) + 2, c.secondCall);
+    reader->Script(CMD_DELETE_USER, reader->CallCount(CMD_DELETE_USER) + 2, c.secondCall);
     host.messages.clear();
     OpenOn(u"Door");
     for (const char16_t* user : {u"1", u"2", u"3"}) Tick(user);
@@ -339,7 +377,7 @@ TEST_F(EmployeeManageTest, DeleteAndDeleteAllWorkOverTheUsbLink) {
   EXPECT_TRUE(desk.Users().empty());
   EXPECT_EQ(dialog.userList.GetItemCount(), 0);
   EXPECT_TRUE(host.messages.empty());
-  EXPECT_EQ(reader->CallCount(CMD_DELETE_USER_CODE), 0);  // the serial reader saw none of it
+  EXPECT_EQ(reader->CallCount(CMD_DELETE_USER), 0);  // the serial reader saw none of it
 }
 
 // Thousands of synced writes cost half a minute on a disk and well under a
@@ -370,7 +408,7 @@ TEST_F(ManyUsersTest, DeleteTakesAnyNumberOfTickedUsers) {
   for (int row = 0; row < dialog.userList.GetItemCount(); ++row) dialog.userList.SetCheck(row, true);
   dialog.OnDelete();
   ASSERT_TRUE(FinishWork());
-  EXPECT_EQ(reader->CallCount(CMD_DELETE_USER_CODE), static_cast<int>(COUNT));
+  EXPECT_EQ(reader->CallCount(CMD_DELETE_USER), static_cast<int>(COUNT));
   EXPECT_EQ(dialog.userList.GetItemCount(), 0);
   EXPECT_FALSE(OnPc(COUNT));
   EXPECT_TRUE(host.messages.empty());
@@ -382,7 +420,7 @@ TEST_F(EmployeeManageTest, DeleteAllWithoutADeviceCannotConnect) {
   ASSERT_TRUE(FinishWork());
   EXPECT_EQ(host.Texts(), (Texts{u"Can not connect to device."}));
   EXPECT_EQ(dialog.currentDeviceId, 0);
-  EXPECT_EQ(reader->CallCount(CMD_DELETE_ALL_CODE), 0);
+  EXPECT_EQ(reader->CallCount(CMD_DELETE_ALL_USERS), 0);
 }
 
 // A reader that does not answer: Delete shows only the link's own messages,
@@ -423,7 +461,7 @@ TEST_F(EmployeeManageTest, DeleteAllEmptiesTheReaderAndItsRecordsOnly) {
 
 TEST_F(EmployeeManageTest, AFailedDeleteAllShowsTheReadersResultAndKeepsTheRecords) {
   EnrolBoth(1, u"U");
-  reader->ScriptError(CMD_DELETE_ALL_CODE, 1, 137);
+  reader->ScriptError(CMD_DELETE_ALL_USERS, 1, 137);
   OpenOn(u"Door");
   dialog.OnDeleteAll();
   ASSERT_TRUE(FinishWork());
@@ -448,8 +486,8 @@ TEST_F(EmployeeManageTest, NothingElseStartsWhileTheWorkerRuns) {
   dialog.OnDelete();
   EXPECT_TRUE(host.children.empty());
   ASSERT_TRUE(FinishWork());
-  EXPECT_EQ(reader->CallCount(CMD_DELETE_ALL_CODE), 0);
-  EXPECT_EQ(reader->CallCount(CMD_DELETE_USER_CODE), 1);
+  EXPECT_EQ(reader->CallCount(CMD_DELETE_ALL_USERS), 0);
+  EXPECT_EQ(reader->CallCount(CMD_DELETE_USER), 1);
   EXPECT_TRUE(host.messages.empty());
 }
 
@@ -461,7 +499,7 @@ TEST_F(EmployeeManageTest, ClosingStopsADeleteBeforeItsNextUser) {
   std::shared_future<void> released = release.get_future().share();
   bool first = true;
   reader->SetCommandHook([&](const SimCommand& command) {
-    if (command.code != CMD_DELETE_USER_CODE || !first) return;
+    if (command.code != CMD_DELETE_USER || !first) return;
     first = false;
     arrived.set_value();
     released.wait();
@@ -475,7 +513,7 @@ TEST_F(EmployeeManageTest, ClosingStopsADeleteBeforeItsNextUser) {
   EXPECT_TRUE(host.ended);
   dialog.OnDestroy();
   reader->SetCommandHook(nullptr);
-  EXPECT_EQ(reader->CallCount(CMD_DELETE_USER_CODE), 1);
+  EXPECT_EQ(reader->CallCount(CMD_DELETE_USER), 1);
   EXPECT_FALSE(OnPc(1));
   EXPECT_TRUE(OnPc(2));
   EXPECT_TRUE(OnPc(3));
