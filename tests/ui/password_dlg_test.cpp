@@ -81,6 +81,8 @@ TEST_F(PasswordDlgTest, ComparesExactlyInTheAnsiCodePage) {
       {"", u"", true},
       {"", u"x", false},
       {"M\xFCller\x80", u"Müller€", true},  // CP1252 ü and €
+      // A file written when such text became '?' must not let any stranger in.
+      {"??????", u"\u043f\u0430\u0440\u043e\u043b\u044c", false},
       {sixtyThree, std::u16string(63, u'a'), true},
       // Too long for the field: never stored, so never right, and nothing overruns.
       {sixtyThree, std::u16string(64, u'a'), false},
