@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fuzz_input.h"
+#include "fuzz_scratch.h"
 #include "platform/debug_output.h"
 #include "platform/text_codec.h"
 #include "store/record_store.h"
@@ -21,18 +22,7 @@ namespace {
 
 constexpr const char* FILE_NAMES[] = {"DeviceInfo.db", "Emp.db", "EnrollData.db"};
 
-std::string Directory() {
-  static const std::string directory = [] {
-    char pattern[] = "/dev/shm/veyra-fuzz-records-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (!made) {
-      char fallback[] = "/tmp/veyra-fuzz-records-XXXXXX";
-      made = mkdtemp(fallback);
-    }
-    return made ? std::string(made) + "/" : std::string("/tmp/");
-  }();
-  return directory;
-}
+const std::string& Directory() { return ScratchDirectory("records"); }
 
 // Records as the input spells them: a file byte, a key length (0..11), a
 // value length (two bytes), then the key and value bytes.

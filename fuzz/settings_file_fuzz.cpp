@@ -1,7 +1,5 @@
 // Any settings file: loading never reads past the file or the block, and
 // leaves a usable password in force.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -10,28 +8,13 @@
 #include <filesystem>
 #include <string>
 
+#include "fuzz_scratch.h"
 #include "platform/text_codec.h"
 #include "store/settings_file.h"
 
-namespace {
-
-std::string Directory() {
-  static const std::string directory = [] {
-    char pattern[] = "/dev/shm/veyra-fuzz-settings-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    if (!made) {
-      char fallback[] = "/tmp/veyra-fuzz-settings-XXXXXX";
-      made = mkdtemp(fallback);
-    }
-    return made ? std::string(made) : std::string("/tmp");
-  }();
-  return directory;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string path = Directory() + "/VeyraSetting110831.Dat";
+  const std::string& directory = ScratchDirectory("settings");
+  const std::string path = directory + "VeyraSetting110831.Dat";
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return 0;
   if (size > 0) std::fwrite(data, 1, size, file);
@@ -46,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (settings.DefaultsInForce() && std::strcmp(block.password, "pomel") != 0) std::abort();
   settings.Save(&block);
   // Damaged files are kept aside; the fuzzer would fill the folder with them.
-  for (const auto& entry : std::filesystem::directory_iterator(Directory()))
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
     if (entry.path().filename() != "VeyraSetting110831.Dat") std::filesystem::remove(entry.path());
   return 0;
 }
