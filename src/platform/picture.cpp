@@ -40,7 +40,8 @@ bool CPicture::LoadFromMemory(const uint8_t* bytes, size_t length) {
   Release();
   if (!bytes || length == 0) return false;
   // Decoded in place: the caller's bytes outlive the read.
-  QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(length));
+  QByteArray data =
+      QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(length));
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);

@@ -124,7 +124,8 @@ TEST(PictureFile, ReadsAWholeFileOrNothing) {
       {"one byte over the limit", path, content.size() - 1, PICTURE_FILE_TOO_LARGE},
       {"larger than memory, checked before reading", sparse, size_t{4} << 32, PICTURE_FILE_TOO_LARGE},
       {"a directory", home.Root(), 100000, PICTURE_FILE_READ_FAILED},
-      {"size unknown to stat: more bytes than announced", "/proc/self/status", 100000, PICTURE_FILE_READ_FAILED},
+      {"size unknown to stat: more bytes than announced", "/proc/self/status", 100000,
+       PICTURE_FILE_READ_FAILED},
   };
   for (const Case& c : cases) {
     bytes = {1, 2, 3};
