@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/version_report.h"
 #include "link/communication.h"
 #include "platform/text_codec.h"
 #include "store/record_layouts.h"
@@ -70,6 +71,10 @@ CliParseResult ParseCommandLine(int argc, const char* const* argv, CliRequest& r
   app.fallthrough();  // --json after the subcommand too
   app.add_flag("--json", request.json, "print one JSON document instead of text");
   app.add_flag("--debug", request.debug, "also print the diagnostic lines on stderr");
+  // CLI11 adds its own line end.
+  std::string version = VersionReport("veyractl", "");
+  version.pop_back();
+  app.set_version_flag("--version", version, "print the version and the libraries in use");
 
   std::string port, baud;
   CLI::App* devices =
