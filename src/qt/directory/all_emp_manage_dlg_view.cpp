@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -49,7 +50,8 @@ AllEmpManageDlgView::AllEmpManageDlgView(CAllEmpManageDlg& logicRef, QWidget* pa
       closeButton(AddButton("close", &CAllEmpManageDlg::OnClose)),
       photo(new PhotoWndWidget(dialog.photo, photoGroup)) {
   userList->setObjectName(QStringLiteral("userList"));
-  userList->setMinimumWidth(330);
+  userList->setMinimumWidth(350);
+  userList->horizontalHeader()->setStretchLastSection(true);  // names take what is left
   userIdEdit->setObjectName(QStringLiteral("userId"));
   nameEdit->setObjectName(QStringLiteral("name"));
   photo->setFixedSize(photo->sizeHint());
