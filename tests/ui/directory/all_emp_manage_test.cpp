@@ -219,18 +219,18 @@ TEST_F(AllEmpManageTest, RegisterStoresTheOpenedFile) {
 }
 
 TEST_F(AllEmpManageTest, AFileThatGivesNoPhotoStoresTheNameOnly) {
+  enum Change { KEPT, REMOVED_AFTER_OPEN, GROWN_PAST_A_RECORD };
   struct Case {
     const char* file;
     std::vector<uint8_t> content;
-    bool removeAfterOpen;
+    Change change;
     Texts messages;
   };
+  const std::vector<uint8_t> jpeg = EncodedImage(QuadrantImage(4, 4), "JPG");
   const Case cases[] = {
-      {"corrupt.bmp", {'B', 'M', 9, 9, 9}, false, {u"Failed to save to stream!", u"Convert jpg error"}},
-      {"gone.jpg",
-       EncodedImage(QuadrantImage(4, 4), "JPG"),
-       true,
-       {u"Failed to Open JPG File!", u"Convert jpg error"}},
+      {"corrupt.bmp", {'B', 'M', 9, 9, 9}, KEPT, {u"Failed to save to stream!", u"Convert jpg error"}},
+      {"gone.jpg", jpeg, REMOVED_AFTER_OPEN, {u"Failed to Open JPG File!", u"Convert jpg error"}},
+      {"huge.jpg", jpeg, GROWN_PAST_A_RECORD, {u"Convert jpg error"}},
   };
   uint32_t id = 20;
   for (const Case& c : cases) {
@@ -238,7 +238,10 @@ TEST_F(AllEmpManageTest, AFileThatGivesNoPhotoStoresTheNameOnly) {
     host.messages.clear();
     std::u16string path = File(c.file, c.content);
     OpenPhoto(path);
-    if (c.removeAfterOpen) unlink(ToUtf8(path).c_str());
+    if (c.change == REMOVED_AFTER_OPEN) unlink(ToUtf8(path).c_str());
+    if (c.change == GROWN_PAST_A_RECORD) {
+      ASSERT_EQ(truncate(ToUtf8(path).c_str(), static_cast<off_t>(MAX_PHOTO_LENGTH) + 1), 0);
+    }
     const int rowsBefore = dialog.userList.GetItemCount();
     Register(FromUtf8(std::to_string(id)), u"Named");
     EXPECT_EQ(host.Texts(), c.messages);
@@ -350,12 +353,16 @@ TEST_F(AllEmpManageTest, DeleteUsers) {
   EXPECT_EQ(StoredName(3), u"C");
   EXPECT_EQ(dialog.userList.GetItemCount(), 4);
 
+  // The directory only: what the PC knows of the user's enrolment stays.
+  ASSERT_EQ(store.AddEnrollUser(1, 3), STORE_OK);
   host.messages.clear();
   dialog.userList.SetCheck(RowOf(u"1"), false);
   dialog.userList.SetCheck(RowOf(u"2"), false);
   dialog.OnDeleteUsers();
   EXPECT_EQ(StoredName(3), u"(none)");
   EXPECT_EQ(Rows(), (std::vector<Texts>{{u"1", u"4", u"D"}}));
+  EnrollHeader enrolment{};
+  EXPECT_EQ(store.GetEnrollHeader(1, 3, enrolment), STORE_OK);
 }
 
 TEST_F(AllEmpManageTest, DeletePhoto) {
