@@ -25,11 +25,11 @@ QString QtFileDialogFilter(const std::vector<FileTypeFilter>& filters) {
   return entries.join(QStringLiteral(";;"));
 }
 
-QPushButton* AllEmpManageDlgView::AddButton(const char* name, void (CAllEmpManageDlg::*action)()) {
+QPushButton* AllEmpManageDlgView::AddButton(const char* name, std::function<void()> action) {
   auto* button = new QPushButton(this);
   button->setObjectName(QString::fromLatin1(name));
   button->setAutoDefault(false);
-  connect(button, &QPushButton::clicked, this, [this, action] { (dialog.*action)(); });
+  connect(button, &QPushButton::clicked, this, std::move(action));
   return button;
 }
 
@@ -43,11 +43,11 @@ AllEmpManageDlgView::AllEmpManageDlgView(CAllEmpManageDlg& logicRef, QWidget* pa
       nameLabel(new QLabel(formGroup)),
       userIdEdit(new QLineEdit(formGroup)),
       nameEdit(new QLineEdit(formGroup)),
-      registerButton(AddButton("register", &CAllEmpManageDlg::OnRegister)),
-      deleteButton(AddButton("delete", &CAllEmpManageDlg::OnDeleteUsers)),
-      openButton(AddButton("openPhoto", &CAllEmpManageDlg::OnOpenPhoto)),
-      deletePhotoButton(AddButton("deletePhoto", &CAllEmpManageDlg::OnDeletePhoto)),
-      closeButton(AddButton("close", &CAllEmpManageDlg::OnClose)),
+      registerButton(AddButton("register", [this] { dialog.OnRegister(); })),
+      deleteButton(AddButton("delete", [this] { dialog.OnDeleteUsers(); })),
+      openButton(AddButton("openPhoto", [this] { dialog.OnOpenPhoto(); })),
+      deletePhotoButton(AddButton("deletePhoto", [this] { dialog.OnDeletePhoto(); })),
+      closeButton(AddButton("close", [this] { dialog.OnClose(); })),
       photo(new PhotoWndWidget(dialog.photo, photoGroup)) {
   userList->setObjectName(QStringLiteral("userList"));
   userList->setMinimumWidth(350);

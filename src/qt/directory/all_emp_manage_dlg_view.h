@@ -2,6 +2,7 @@
 // The All Employee Manage window: the user list on the left; the user form
 // and the photo panel with their buttons on the right; Close below.
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "qt/field_labels.h"
@@ -27,7 +28,7 @@ class AllEmpManageDlgView : public QtDialogView {
   void ControlsToData() override;
 
  private:
-  QPushButton* AddButton(const char* name, void (CAllEmpManageDlg::*action)());
+  QPushButton* AddButton(const char* name, std::function<void()> action);
   bool ChoosePhotoFile(const std::vector<FileTypeFilter>& filters, std::u16string& path);
 
   CAllEmpManageDlg& dialog;
