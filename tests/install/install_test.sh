@@ -32,7 +32,8 @@ cd "$work"  # never the build tree as the current folder either
 
 "$bin/veyractl" --version | grep -q '^veyractl [0-9]' || fail "veyractl --version"
 "$bin/veyractl" --version | grep -q '^Berkeley DB 5\.3' || fail "veyractl --version names the store engine"
-"$bin/VeyraControl" --version | grep -q '^Qt 6\.' || fail "VeyraControl --version names Qt"
+"$bin/VeyraControl" --version | grep -q "^Qt 6\." || fail "VeyraControl --version names Qt"
+"$bin/veyractl" --version | grep -q "^Qt 6\." || fail "veyractl --version names Qt"
 "$bin/veyra-reader-sim" --version | grep -q '^veyra-reader-sim [0-9]' || fail "veyra-reader-sim --version"
 
 "$bin/veyractl" --debug devices 2>"$work/devices.err" >/dev/null || fail "veyractl devices"
