@@ -6,15 +6,6 @@
 #include "ui/directory/directory_texts.h"
 #include "ui/user_id_text.h"
 
-namespace {
-
-std::u16string Decimal(uint32_t value) {
-  std::string text = std::to_string(value);
-  return std::u16string(text.begin(), text.end());
-}
-
-}  // namespace
-
 CAllEmpManageDlg::CAllEmpManageDlg(CRecordStore& storeRef) : store(storeRef) {
   photo.SetMessageSink([this](const std::u16string& text) { MessageBox(text); });
 }
@@ -48,9 +39,9 @@ void CAllEmpManageDlg::RefreshList() {
   userList.DeleteAllItems();
   UserRecord header{};
   for (bool more = store.FirstUser(header); more; more = store.NextUser(header)) {
-    const int row = userList.InsertItem(userList.GetItemCount(), Decimal(userList.GetItemCount() + 1u));
+    const int row = userList.InsertItem(userList.GetItemCount(), std::u16string());  // numbered by the sort
     if (row < 0) break;
-    userList.SetItemText(row, DIRECTORY_COL_USER_ID, Decimal(header.userId));
+    userList.SetItemText(row, DIRECTORY_COL_USER_ID, header.userId);
     userList.SetItemText(row, DIRECTORY_COL_NAME, std::u16string(NameFieldText(header.name)));
   }
   userList.Sort(DIRECTORY_COL_USER_ID, true);
