@@ -109,6 +109,20 @@ TEST_F(AllEmpManageTest, OpensWithItsTextsAndTheUsersSortedAndNumberedOnScreen) 
             (std::vector<Texts>{{u"1", u"1", u"Anna"}, {u"2", u"2", u"Bert"}, {u"3", u"256", u"Carla"}}));
 }
 
+// Every label and button has its text in both languages.
+TEST_F(AllEmpManageTest, ItsTextsComeFromTheActiveLanguage) {
+  ScopedLanguageRestore restore;
+  ASSERT_TRUE(UseGerman());
+  dialog.OnInitDialog();
+  const AllEmpManageTexts& t = dialog.texts;
+  for (const std::u16string* text : {&t.caption, &t.formGroup, &t.userId, &t.name, &t.registerUser,
+                                     &t.deleteUsers, &t.photoGroup, &t.openPhoto, &t.deletePhoto, &t.close})
+    EXPECT_FALSE(text->empty());
+  EXPECT_EQ(t.caption, u"Alle Mitarbeiter verwalten");
+  EXPECT_EQ(dialog.userList.GetColumn(DIRECTORY_COL_USER_ID).heading, u"Benutzer-ID");
+  EXPECT_EQ(dialog.userList.GetColumn(DIRECTORY_COL_NO).heading, u"No") << "a fixed text";
+}
+
 TEST_F(AllEmpManageTest, RegisterChecksTheFormInOrder) {
   const std::u16string bad = u"Please Input Correct User ID!", noName = u"Please Input Name.",
                        tooLong = u"Please input less than 20 letters!";
