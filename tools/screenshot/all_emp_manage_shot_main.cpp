@@ -1,5 +1,5 @@
 // Draws All Employee Manage with a few users and the photo of the selected
-// one into a PNG, for the README. Usage: veyra-screenshot-directory OUTPUT.png
+// one into a PNG, for the README. Usage: veyra-directory-screenshot OUTPUT.png
 #include <stdlib.h>
 
 #include <QApplication>
