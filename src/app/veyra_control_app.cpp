@@ -11,6 +11,7 @@
 #include "platform/text_codec.h"
 #include "ui/devices/device_manage_dlg.h"
 #include "ui/directory/all_emp_manage_dlg.h"
+#include "ui/enrol/employee_manage_dlg.h"
 #include "ui/preferences/password_dlg.h"
 #include "ui/preferences/setting_dlg.h"
 #include "ui/preferences/settings_notice.h"
@@ -54,6 +55,9 @@ bool CVeyraControlApp::InitInstance(IAppShell& shell) {
   };
   dialogs.allEmployeeManage = [this]() -> std::unique_ptr<CDialog> {
     return std::make_unique<CAllEmpManageDlg>(process.store);
+  };
+  dialogs.employeeManage = [this]() -> std::unique_ptr<CDialog> {
+    return std::make_unique<CEmployeeManageDlg>(process.store, process.connection);
   };
   dialogs.about = []() -> std::unique_ptr<CDialog> { return std::make_unique<CAboutDlg>(); };
   CVeyraControlDlg mainWindow(process.store, process.connection, directory, std::move(dialogs));
