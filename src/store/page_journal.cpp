@@ -209,7 +209,8 @@ bool RollBackPageJournal(const std::string& filePath, const std::string& journal
   if (journalFd < 0) return true;
   std::vector<char> bytes;
   char chunk[65536];
-  for (ssize_t n; (n = read(journalFd, chunk, sizeof chunk)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+  for (ssize_t n; (n = read(journalFd, chunk, sizeof chunk)) > 0;)
+    bytes.insert(bytes.end(), chunk, chunk + n);
   close(journalFd);
   const std::string name = BaseName(filePath);
   auto discard = [&](const char* why) {

@@ -42,7 +42,8 @@ std::unique_ptr<Db> OpenFile(const std::string& path, uint32_t pageSize, bool re
   auto db = std::make_unique<Db>(nullptr, DB_CXX_NO_EXCEPTIONS);
   db->set_errcall(EngineMessage);
   if (pageSize) db->set_pagesize(pageSize);
-  result = db->open(nullptr, path.c_str(), nullptr, DB_BTREE, readOnly ? DB_RDONLY : DB_CREATE, RECORD_FILE_MODE);
+  result =
+      db->open(nullptr, path.c_str(), nullptr, DB_BTREE, readOnly ? DB_RDONLY : DB_CREATE, RECORD_FILE_MODE);
   if (result != 0) {
     db->close(0);  // a handle whose open failed can only be closed
     return nullptr;

@@ -41,7 +41,6 @@ bool StoreWriteAll(int fd, const void* data, size_t length) {
 }
 
 bool StoreWriteAllAt(int fd, const void* data, size_t length, off_t offset) {
-  return TransferAll(static_cast<const char*>(data), length, offset, [fd](const char* p, size_t n, off_t at) {
-    return StoreFileIo().pwrite(fd, p, n, at);
-  });
+  return TransferAll(static_cast<const char*>(data), length, offset,
+                     [fd](const char* p, size_t n, off_t at) { return StoreFileIo().pwrite(fd, p, n, at); });
 }

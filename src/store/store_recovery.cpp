@@ -262,26 +262,26 @@ std::vector<SalvagedRecord> SalvageRecords(const std::string& path, const std::s
   // where a page held a key without its value (or the other way round) the
   // turn breaks. So each item is taken for what it can be by the file's
   // layout: a value only right after a key it fits.
-  ChildOutcome outcome = RunBounded(
-      [&](int outFd) { return VerifyInChild(path, outFd, DB_SALVAGE); }, TimeLimitFor(path),
-      [&](std::string_view line) {
-        if (!DecodeHexLine(line, bytes)) {
-          if (key) ++dropped;  // a key whose value never came
-          key.reset();
-          return;
-        }
-        if (key && FitsValue(kind, *key, bytes)) {
-          records[*key] = bytes;
-          key.reset();
-          return;
-        }
-        if (key) ++dropped;
-        key.reset();
-        if (FitsKey(kind, bytes))
-          key = bytes;
-        else
-          ++dropped;
-      });
+  ChildOutcome outcome =
+      RunBounded([&](int outFd) { return VerifyInChild(path, outFd, DB_SALVAGE); }, TimeLimitFor(path),
+                 [&](std::string_view line) {
+                   if (!DecodeHexLine(line, bytes)) {
+                     if (key) ++dropped;  // a key whose value never came
+                     key.reset();
+                     return;
+                   }
+                   if (key && FitsValue(kind, *key, bytes)) {
+                     records[*key] = bytes;
+                     key.reset();
+                     return;
+                   }
+                   if (key) ++dropped;
+                   key.reset();
+                   if (FitsKey(kind, bytes))
+                     key = bytes;
+                   else
+                     ++dropped;
+                 });
   if (key) ++dropped;
   finished = outcome.finished;
   std::vector<SalvagedRecord> kept;
@@ -316,7 +316,8 @@ FileCheck CheckRecordFile(const std::string& directory, const std::string& fileN
   if (info.st_size == 0) {
     // Nothing was ever stored in it: what a creation cut short leaves.
     if (unlink(path.c_str()) == 0) {
-      DebugOutputF("Record store: removed the empty %s that an interrupted creation left\r\n", fileName.c_str());
+      DebugOutputF("Record store: removed the empty %s that an interrupted creation left\r\n",
+                   fileName.c_str());
       return check;
     }
   }
@@ -359,7 +360,9 @@ FileCheck CheckRecordFile(const std::string& directory, const std::string& fileN
   SyncDirectory(directory);
   check.result = FileCheck::Repaired;
   check.keptAs = damaged.substr(directory.size());
-  DebugOutputF("Record store: rebuilt %s from its salvaged records: %zu kept, %zu dropped, damaged file kept as %s\r\n",
-               fileName.c_str(), check.kept, check.dropped, check.keptAs.c_str());
+  DebugOutputF(
+      "Record store: rebuilt %s from its salvaged records: %zu kept, %zu dropped, damaged file kept as "
+      "%s\r\n",
+      fileName.c_str(), check.kept, check.dropped, check.keptAs.c_str());
   return check;
 }

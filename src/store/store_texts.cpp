@@ -7,7 +7,8 @@ namespace {
 const char16_t* EnglishText(uint32_t id) {
   switch (id) {
     case IDS_STORE_FILE_REPAIRED:
-      return u"%1 was damaged and has been repaired: %2 records kept, %3 damaged items dropped. The damaged file "
+      return u"%1 was damaged and has been repaired: %2 records kept, %3 damaged items dropped. The damaged "
+             u"file "
              u"is kept as %4.";
     case IDS_STORE_FILE_REFUSED:
       return u"The record file %1 can not be used: %2. Move it away to start with an empty one.";

@@ -314,10 +314,13 @@ TEST_F(DamagedFileTest, UncleanEndWithADamagedRootPageIsRepairedFromItsRecords) 
   EXPECT_EQ(
       traces[0].rfind(
           "Record store: rebuilt Emp.db from its salvaged records: 400 kept, 0 dropped, damaged file kept as "
-          "Emp.db.damaged-", 0),
+          "Emp.db.damaged-",
+          0),
       0u)
       << traces[0];
-  EXPECT_EQ(traces[1].rfind("Record store: rebuilt EnrollData.db from its salvaged records: 400 kept, 0 dropped", 0), 0u)
+  EXPECT_EQ(traces[1].rfind(
+                "Record store: rebuilt EnrollData.db from its salvaged records: 400 kept, 0 dropped", 0),
+            0u)
       << traces[1];
 
   size_t kept = 0;
