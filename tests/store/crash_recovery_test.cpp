@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -14,6 +15,7 @@
 
 #include "platform/debug_output.h"
 #include "store_fixture.h"
+#include "write_mix.h"
 
 namespace {
 
@@ -175,6 +177,88 @@ TEST(CrashRecovery, EveryAcknowledgedWriteSurvivesKills) {
       "undone, "
       "%zu files rebuilt\n",
       kills, acknowledgedTotal, checked, undone, rebuilt);
+  std::filesystem::remove_all(dir);
+}
+
+// Every writing command in mixed order, each write reported on the pipe once
+// the store acknowledged it, until the writer is killed.
+[[noreturn]] void MixUntilKilled(const std::string& dir, uint32_t first, int reportFd) {
+  SetDebugSink([](std::string_view) {});
+  CRecordStore store;
+  if (store.Open(FromUtf8(dir)) != 0) _exit(2);
+  for (uint32_t i = first; i < first + 100000; ++i) {
+    if (!write_mix::Perform(store, write_mix::WriteNumber(i))) _exit(3);
+    if (write(reportFd, &i, sizeof i) != sizeof i) _exit(4);
+  }
+  _exit(0);
+}
+
+TEST(CrashRecovery, MixedWritesOfEveryCommandSurviveKills) {
+  const char* base = FastTempBase();
+  const std::string dir = MakeTempDirectory(base);
+  std::vector<std::string> traces;
+  DebugSink previous = SetDebugSink([&](std::string_view line) { traces.emplace_back(line); });
+  std::mt19937 random(20261213);
+  write_mix::State model;
+  uint32_t next = 1;
+  size_t acknowledgedTotal = 0;
+  size_t lost = 0;
+  int kills = 0;
+  constexpr int KILLS = 300;
+  while (kills < KILLS) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(fds[0]);
+      MixUntilKilled(dir, next, fds[1]);
+    }
+    close(fds[1]);
+    const int wanted = std::uniform_int_distribution<int>(0, 8)(random);
+    uint32_t i;
+    auto take = [&](uint32_t acknowledged) {
+      write_mix::Apply(model, write_mix::WriteNumber(acknowledged));
+      ++acknowledgedTotal;
+      next = acknowledged + 1;
+    };
+    for (int got = 0; got < wanted && read(fds[0], &i, sizeof i) == sizeof i; ++got) take(i);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself, code " << WEXITSTATUS(status);
+    while (read(fds[0], &i, sizeof i) == sizeof i) take(i);
+    close(fds[0]);
+    ++kills;
+    // The write under way may or may not have landed: either is right. The
+    // next writer does it again (every write of the mix is idempotent), so
+    // the model never carries a doubt into later checks.
+    write_mix::State withUnderWay = model;
+    write_mix::Apply(withUnderWay, write_mix::WriteNumber(next));
+    if (kills % 5 == 1) continue;  // the next writer recovers, and may be killed doing it
+
+    CRecordStore store;
+    ASSERT_EQ(store.Open(FromUtf8(dir)), 0) << "after kill " << kills;
+    std::string faults = write_mix::CheckAndAdopt(model, withUnderWay, write_mix::Read(store));
+    lost += std::count(faults.begin(), faults.end(), '\n');
+    ASSERT_EQ(faults, "") << "after kill " << kills << "\n" << ::testing::PrintToString(traces);
+    store.Close();
+    int verifyStatus = -1;
+    std::string report = RunCommand(
+        "cd '" + dir + "' && db5.3_verify -q Emp.db DeviceInfo.db EnrollData.db 2>&1", &verifyStatus);
+    ASSERT_EQ(verifyStatus, 0) << report << " after kill " << kills;
+  }
+  SetDebugSink(previous);
+  size_t rebuilt = 0;
+  size_t undone = 0;
+  for (const std::string& line : traces) {
+    rebuilt += line.rfind("Record store: rebuilt", 0) == 0;
+    undone += line.rfind("Record store: undid", 0) == 0;
+  }
+  std::printf("[ mixkill  ] %d kills, %zu acknowledged writes of %d kinds, %zu lost; %zu syncs undone, %zu files "
+              "rebuilt, %zu records in the store at the end\n",
+              kills, acknowledgedTotal, static_cast<int>(write_mix::Kind::Count), lost, undone, rebuilt, model.size());
+  EXPECT_EQ(rebuilt, 0u) << "the journal alone puts every killed sync right; salvage is for damage";
   std::filesystem::remove_all(dir);
 }
 
