@@ -255,9 +255,11 @@ TEST(CrashRecovery, MixedWritesOfEveryCommandSurviveKills) {
     rebuilt += line.rfind("Record store: rebuilt", 0) == 0;
     undone += line.rfind("Record store: undid", 0) == 0;
   }
-  std::printf("[ mixkill  ] %d kills, %zu acknowledged writes of %d kinds, %zu lost; %zu syncs undone, %zu files "
-              "rebuilt, %zu records in the store at the end\n",
-              kills, acknowledgedTotal, static_cast<int>(write_mix::Kind::Count), lost, undone, rebuilt, model.size());
+  std::printf(
+      "[ mixkill  ] %d kills, %zu acknowledged writes of %d kinds, %zu lost; %zu syncs undone, %zu files "
+      "rebuilt, %zu records in the store at the end\n",
+      kills, acknowledgedTotal, static_cast<int>(write_mix::Kind::Count), lost, undone, rebuilt,
+      model.size());
   EXPECT_EQ(rebuilt, 0u) << "the journal alone puts every killed sync right; salvage is for damage";
   std::filesystem::remove_all(dir);
 }

@@ -45,11 +45,16 @@ inline Write WriteNumber(uint32_t i) {
   std::mt19937 random(i * 2654435761u + 17);
   Write w;
   // Adds more often than deletes, so that the files keep growing.
-  static const Kind weighted[] = {Kind::UserName,   Kind::UserName,     Kind::UserPhoto,   Kind::UserPhoto,
-                                  Kind::DeleteUser, Kind::PutDevice,    Kind::PutDevice,   Kind::DeleteDevice,
-                                  Kind::MoveDevice, Kind::EnrollUser,   Kind::EnrollUser,  Kind::EnrollUser,
-                                  Kind::Template,   Kind::Template,     Kind::Template,    Kind::Card,
-                                  Kind::DeleteEnroll, Kind::DeleteDeviceEnrolls, Kind::ChangeEnrollDevice};
+  static const Kind weighted[] = {Kind::UserName,          Kind::UserName,
+                                  Kind::UserPhoto,         Kind::UserPhoto,
+                                  Kind::DeleteUser,        Kind::PutDevice,
+                                  Kind::PutDevice,         Kind::DeleteDevice,
+                                  Kind::MoveDevice,        Kind::EnrollUser,
+                                  Kind::EnrollUser,        Kind::EnrollUser,
+                                  Kind::Template,          Kind::Template,
+                                  Kind::Template,          Kind::Card,
+                                  Kind::DeleteEnroll,      Kind::DeleteDeviceEnrolls,
+                                  Kind::ChangeEnrollDevice};
   w.kind = weighted[random() % std::size(weighted)];
   w.user = static_cast<uint32_t>(random() % USERS + 1);
   w.device = static_cast<uint8_t>(random() % DEVICES + 1);
@@ -99,7 +104,8 @@ inline bool Perform(CRecordStore& store, const Write& w) {
     case Kind::EnrollUser:
       return store.AddEnrollUser(w.device, w.user) == STORE_OK;
     case Kind::Template: {
-      uint8_t result = store.AddTemplate(w.device, w.user, w.finger, 1, PatternTemplate(static_cast<uint8_t>(w.seed)));
+      uint8_t result =
+          store.AddTemplate(w.device, w.user, w.finger, 1, PatternTemplate(static_cast<uint8_t>(w.seed)));
       return result == STORE_OK || result == STORE_NO_RECORD || result == STORE_FINGER_TAKEN;
     }
     case Kind::Card: {
@@ -178,7 +184,8 @@ inline void Apply(State& state, const Write& w) {
     }
     case Kind::Card: {
       std::string old = get(EnrollKeyOf(w.device, w.user));
-      if (!old.empty()) set(EnrollKeyOf(w.device, w.user), std::to_string(w.seed) + old.substr(old.find('|')));
+      if (!old.empty())
+        set(EnrollKeyOf(w.device, w.user), std::to_string(w.seed) + old.substr(old.find('|')));
       break;
     }
     case Kind::DeleteEnroll:
@@ -223,7 +230,8 @@ inline State Read(CRecordStore& store) {
   }
   for (uint8_t device = 1; device <= DEVICES; ++device) {
     DeviceRecord record;
-    if (store.GetDevice(device, &record) == STORE_OK) state[DeviceKey(device)] = ToUtf8(NameFieldText(record.name));
+    if (store.GetDevice(device, &record) == STORE_OK)
+      state[DeviceKey(device)] = ToUtf8(NameFieldText(record.name));
     for (uint32_t user = 1; user <= USERS; ++user) {
       EnrollHeader header;
       if (store.GetEnrollHeader(device, user, header) != STORE_OK) continue;
@@ -232,7 +240,8 @@ inline State Read(CRecordStore& store) {
       std::map<std::string, std::string> fingers;
       for (uint8_t finger = 0; finger < FINGER_COUNT; ++finger) {
         FingerTemplate read;
-        if (header.fingerFlags[finger] != 1 || store.GetTemplate(device, user, finger, read) != STORE_OK) continue;
+        if (header.fingerFlags[finger] != 1 || store.GetTemplate(device, user, finger, read) != STORE_OK)
+          continue;
         fingers[std::to_string(finger)] = "t" + std::to_string(read.bytes[0]);
       }
       state[EnrollKeyOf(device, user)] = text;
