@@ -24,15 +24,20 @@ std::u16string Decimal(unsigned value) {
 
 CVeyraControlDlg::CVeyraControlDlg(CRecordStore& storeRef, CCommunication& connectionRef,
                                    std::u16string directory, ManagementDialogs dialogSet)
-    : store(storeRef), connection(connectionRef), recordDirectory(std::move(directory)),
+    : store(storeRef),
+      connection(connectionRef),
+      recordDirectory(std::move(directory)),
       dialogs(std::move(dialogSet)) {}
 
 CVeyraControlDlg::~CVeyraControlDlg() { StopWorker(); }
 
 void CVeyraControlDlg::OnInitDialog() {
   aboutItem = LoadResString(IDS_ABOUT_ITEM);
-  // Opening may fail (for example an unwritable directory): the list is then empty.
-  store.Open(recordDirectory);
+  // Opening may fail (for example a damaged file): the list is then empty,
+  // and the operator hears which file and why. A repaired file, or a folder
+  // that only allows reading, is told as well.
+  if (store.Open(recordDirectory) != 0) MessageBox(store.OpenFailure(), MB_ICON_ERROR);
+  for (const std::u16string& notice : store.OpenNotices()) MessageBox(notice, MB_ICON_WARNING);
   ApplyTexts();
   RefreshDeviceList();
   DebugOutput("Veyra Control Start");
@@ -163,10 +168,14 @@ void CVeyraControlDlg::OnMessage(uint32_t message, intptr_t wParam, intptr_t lPa
 
 std::u16string CVeyraControlDlg::ScanStateText(int state) {
   switch (state) {
-    case SCAN_ON_LINE: return LoadResString(IDS_ON_LINE);
-    case SCAN_OFF_LINE: return LoadResString(IDS_OFF_LINE);
-    case SCAN_CONNECTING: return LoadResString(IDS_CONNECTING);
-    default: return {};
+    case SCAN_ON_LINE:
+      return LoadResString(IDS_ON_LINE);
+    case SCAN_OFF_LINE:
+      return LoadResString(IDS_OFF_LINE);
+    case SCAN_CONNECTING:
+      return LoadResString(IDS_CONNECTING);
+    default:
+      return {};
   }
 }
 

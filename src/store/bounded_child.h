@@ -2,6 +2,8 @@
 // Work on a file that may be damaged, done in a child process with a time
 // limit: the engine's verifier and salvager read whatever the pages say, and
 // a damaged file can make them crash or loop. The parent survives either.
+// The child runs no more than the engine's C calls, malloc and stdio, which
+// glibc keeps usable after a fork of a threaded process.
 #include <chrono>
 #include <functional>
 #include <string_view>

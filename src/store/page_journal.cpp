@@ -240,14 +240,18 @@ bool RollBackPageJournal(const std::string& filePath, const std::string& journal
     pos += sizeof entry + entry.length;
   }
 
-  int fd = open(filePath.c_str(), O_RDWR | O_CLOEXEC);
+  int fd = open(filePath.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return errno == ENOENT ? discard("the file is gone") : false;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return discard("its file is not a regular file");
+  }
   // A file put in its place since (a backup, another store's file) must not
   // get these pages: it has another file id, or a size this batch never left.
-  struct stat info;
   uint8_t fileId[FILE_ID_SIZE];
   ReadFileId(fd, fileId);
-  if (fstat(fd, &info) != 0 || std::memcmp(fileId, header.fileId, FILE_ID_SIZE) != 0 ||
+  if (std::memcmp(fileId, header.fileId, FILE_ID_SIZE) != 0 ||
       static_cast<uint64_t>(info.st_size) < lowestSize) {
     close(fd);
     return discard("it was written for another file of that name");

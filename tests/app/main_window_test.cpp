@@ -1,9 +1,8 @@
-#include "app/veyra_control_dlg.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "app/veyra_control_dlg.h"
 #include "link/communication.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
@@ -17,7 +16,8 @@
 
 namespace {
 
-DeviceRecord SerialRecord(uint8_t id, const std::u16string& name, const char* password, uint8_t linkMode = 0) {
+DeviceRecord SerialRecord(uint8_t id, const std::u16string& name, const char* password,
+                          uint8_t linkMode = 0) {
   return ReaderRecord({.id = id, .name = name, .password = password, .linkMode = linkMode});
 }
 
@@ -26,7 +26,8 @@ class RecordingWindow : public CVeyraControlDlg {
  public:
   using CVeyraControlDlg::CVeyraControlDlg;
   void OnMessage(uint32_t message, intptr_t wParam, intptr_t lParam) override {
-    if (message == WM_USER_SCAN_STATE) states.emplace_back(static_cast<int>(wParam), static_cast<int>(lParam));
+    if (message == WM_USER_SCAN_STATE)
+      states.emplace_back(static_cast<int>(wParam), static_cast<int>(lParam));
     CVeyraControlDlg::OnMessage(message, wParam, lParam);
   }
   std::vector<std::pair<int, int>> states;
@@ -77,7 +78,8 @@ TEST_F(MainWindowTest, ListsTheRegisterInIdOrder) {
   EXPECT_EQ(window.rows[2].deviceId, u"9");
   EXPECT_EQ(window.rows[2].name, u"Yard");
   EXPECT_EQ(window.caption, u"Fingerprint Access Reader");
-  EXPECT_EQ(window.columnHeaders, (std::vector<std::u16string>{u"No", u"Device ID", u"Device Name", u"RS485 Link Statue"}));
+  EXPECT_EQ(window.columnHeaders,
+            (std::vector<std::u16string>{u"No", u"Device ID", u"Device Name", u"RS485 Link Statue"}));
 }
 
 TEST_F(MainWindowTest, ScanMarksEachRowInTurn) {
@@ -87,7 +89,8 @@ TEST_F(MainWindowTest, ScanMarksEachRowInTurn) {
   EXPECT_FALSE(window.buttonsEnabled);
   EXPECT_FALSE(window.settingEnabled);  // the store has one user while a scan runs
   ASSERT_TRUE(host.PumpUntil([&] { return window.scanText == u"Device Scan"; }));
-  EXPECT_EQ(window.states, (std::vector<std::pair<int, int>>{{0, 2}, {0, 1}, {1, 2}, {1, 1}, {2, 2}, {2, 0}}));
+  EXPECT_EQ(window.states,
+            (std::vector<std::pair<int, int>>{{0, 2}, {0, 1}, {1, 2}, {1, 1}, {2, 2}, {2, 0}}));
   EXPECT_EQ(States(), (std::vector<std::u16string>{u"On-line", u"On-line", u"Off-Line"}));
   EXPECT_TRUE(window.buttonsEnabled);
   EXPECT_TRUE(window.settingEnabled);
@@ -173,6 +176,42 @@ TEST(MainWindowScan, ScansNoMoreRowsThanItHoldsIds) {
   ASSERT_TRUE(host.PumpUntil([&] { return window.scanText == u"Device Scan"; }));
   EXPECT_EQ(window.rows[254].linkState, u"Off-Line");
   EXPECT_EQ(window.rows[255].linkState, u"");
+}
+
+// The store's word on its files reaches the operator at start-up.
+TEST_F(MainWindowTest, ADamagedRegisterIsRepairedAndTheOperatorIsTold) {
+  const std::string path = ToUtf8(directory) + "DeviceInfo.db";
+  {
+    std::FILE* file = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(file, nullptr);
+    // The meta page's root page number turns to nonsense: the leaf survives.
+    std::fseek(file, 88, SEEK_SET);
+    const char garbage[4] = {'\xff', '\xff', 0, 0};
+    std::fwrite(garbage, 1, sizeof garbage, file);
+    std::fclose(file);
+  }
+  host.Open();
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text.rfind(
+                directory + u"DeviceInfo.db was damaged and has been repaired: 3 records kept", 0),
+            0u)
+      << ToUtf8(host.messages[0].text);
+  EXPECT_EQ(window.rows.size(), 3u);
+}
+
+TEST_F(MainWindowTest, ARegisterThatIsNotARecordFileIsNamedAndNotShownEmpty) {
+  const std::string path = ToUtf8(directory) + "DeviceInfo.db";
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fputs("this is a text file, not a register\n", file);
+  std::fclose(file);
+  host.Open();
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text,
+            u"The record file " + directory +
+                u"DeviceInfo.db can not be used: not a record file (not a Berkeley DB B-tree). "
+                u"Move it away to start with an empty one.");
+  EXPECT_TRUE(window.rows.empty());
 }
 
 }  // namespace
