@@ -24,9 +24,7 @@ std::u16string Decimal(unsigned value) {
 
 CVeyraControlDlg::CVeyraControlDlg(CRecordStore& storeRef, CCommunication& connectionRef,
                                    std::u16string directory, ManagementDialogs dialogSet)
-    : store(storeRef),
-      connection(connectionRef),
-      recordDirectory(std::move(directory)),
+    : store(storeRef), connection(connectionRef), recordDirectory(std::move(directory)),
       dialogs(std::move(dialogSet)) {}
 
 CVeyraControlDlg::~CVeyraControlDlg() { StopWorker(); }
@@ -168,14 +166,10 @@ void CVeyraControlDlg::OnMessage(uint32_t message, intptr_t wParam, intptr_t lPa
 
 std::u16string CVeyraControlDlg::ScanStateText(int state) {
   switch (state) {
-    case SCAN_ON_LINE:
-      return LoadResString(IDS_ON_LINE);
-    case SCAN_OFF_LINE:
-      return LoadResString(IDS_OFF_LINE);
-    case SCAN_CONNECTING:
-      return LoadResString(IDS_CONNECTING);
-    default:
-      return {};
+    case SCAN_ON_LINE: return LoadResString(IDS_ON_LINE);
+    case SCAN_OFF_LINE: return LoadResString(IDS_OFF_LINE);
+    case SCAN_CONNECTING: return LoadResString(IDS_CONNECTING);
+    default: return {};
   }
 }
 

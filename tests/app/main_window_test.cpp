@@ -1,8 +1,9 @@
+#include "app/veyra_control_dlg.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "app/veyra_control_dlg.h"
 #include "link/communication.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
@@ -16,8 +17,7 @@
 
 namespace {
 
-DeviceRecord SerialRecord(uint8_t id, const std::u16string& name, const char* password,
-                          uint8_t linkMode = 0) {
+DeviceRecord SerialRecord(uint8_t id, const std::u16string& name, const char* password, uint8_t linkMode = 0) {
   return ReaderRecord({.id = id, .name = name, .password = password, .linkMode = linkMode});
 }
 
@@ -26,8 +26,7 @@ class RecordingWindow : public CVeyraControlDlg {
  public:
   using CVeyraControlDlg::CVeyraControlDlg;
   void OnMessage(uint32_t message, intptr_t wParam, intptr_t lParam) override {
-    if (message == WM_USER_SCAN_STATE)
-      states.emplace_back(static_cast<int>(wParam), static_cast<int>(lParam));
+    if (message == WM_USER_SCAN_STATE) states.emplace_back(static_cast<int>(wParam), static_cast<int>(lParam));
     CVeyraControlDlg::OnMessage(message, wParam, lParam);
   }
   std::vector<std::pair<int, int>> states;
@@ -78,8 +77,7 @@ TEST_F(MainWindowTest, ListsTheRegisterInIdOrder) {
   EXPECT_EQ(window.rows[2].deviceId, u"9");
   EXPECT_EQ(window.rows[2].name, u"Yard");
   EXPECT_EQ(window.caption, u"Fingerprint Access Reader");
-  EXPECT_EQ(window.columnHeaders,
-            (std::vector<std::u16string>{u"No", u"Device ID", u"Device Name", u"RS485 Link Statue"}));
+  EXPECT_EQ(window.columnHeaders, (std::vector<std::u16string>{u"No", u"Device ID", u"Device Name", u"RS485 Link Statue"}));
 }
 
 TEST_F(MainWindowTest, ScanMarksEachRowInTurn) {
@@ -89,8 +87,7 @@ TEST_F(MainWindowTest, ScanMarksEachRowInTurn) {
   EXPECT_FALSE(window.buttonsEnabled);
   EXPECT_FALSE(window.settingEnabled);  // the store has one user while a scan runs
   ASSERT_TRUE(host.PumpUntil([&] { return window.scanText == u"Device Scan"; }));
-  EXPECT_EQ(window.states,
-            (std::vector<std::pair<int, int>>{{0, 2}, {0, 1}, {1, 2}, {1, 1}, {2, 2}, {2, 0}}));
+  EXPECT_EQ(window.states, (std::vector<std::pair<int, int>>{{0, 2}, {0, 1}, {1, 2}, {1, 1}, {2, 2}, {2, 0}}));
   EXPECT_EQ(States(), (std::vector<std::u16string>{u"On-line", u"On-line", u"Off-Line"}));
   EXPECT_TRUE(window.buttonsEnabled);
   EXPECT_TRUE(window.settingEnabled);
