@@ -121,6 +121,8 @@ int CRecordStore::OpenFiles(const std::string& path, bool readOnly) {
       writeRefusal = StoreText(IDS_STORE_READ_ONLY, {directory, FromUtf8(std::strerror(error))});
       return OpenFiles(path, true);
     }
+    // A file the engine has just created reached the disk unflushed.
+    if (int fd = -1; *handles[i] && !readOnly && (*handles[i])->fd(&fd) == 0) fsync(fd);
     if (!*handles[i]) {
       // Half a store would answer some files and not others: keep none open.
       openFailure = StoreText(IDS_STORE_CANNOT_OPEN, {FromUtf8(file), ReasonText(result)});

@@ -161,7 +161,10 @@ std::string DamagedName(const std::string& path) {
 }
 
 bool WriteRebuilt(const std::string& path, const std::vector<SalvagedRecord>& records, uint32_t pageSize) {
+  // What a repair killed before it ended left, its engine's temporary file too.
   unlink(path.c_str());
+  const size_t slash = path.rfind('/') + 1;
+  unlink((path.substr(0, slash) + "__db." + path.substr(slash)).c_str());
   Db db(nullptr, DB_CXX_NO_EXCEPTIONS);
   if (pageSize) db.set_pagesize(pageSize);
   if (db.open(nullptr, path.c_str(), nullptr, DB_BTREE, DB_CREATE | DB_EXCL, RECORD_FILE_MODE) != 0) {

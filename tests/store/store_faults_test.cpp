@@ -107,7 +107,8 @@ TEST_F(StoreFaultTest, KillRightAfterTheSyncOfARemoveLeavesAFileThatVerifies) {
   EXPECT_EQ(traces.Count("Record store: rebuilt"), 0u);
   EXPECT_EQ(store.GetDevice(20, nullptr), STORE_NO_DEVICE);
   for (int id = 1; id <= 40; ++id) {
-    if (id != 20) EXPECT_EQ(store.GetDevice(static_cast<uint8_t>(id), nullptr), STORE_OK) << id;
+    if (id == 20) continue;
+    EXPECT_EQ(store.GetDevice(static_cast<uint8_t>(id), nullptr), STORE_OK) << id;
   }
 }
 
