@@ -132,8 +132,7 @@ constexpr uint32_t WRITES_PER_RUN = 12;
 
 TEST(PowerCut, NoAcknowledgedWriteIsLostOverCutPoints) {
   const std::string dir = MakeTempDirectory();
-  std::vector<std::string> traces;
-  DebugSink previous = SetDebugSink([&](std::string_view line) { traces.emplace_back(line); });
+  TraceCollector traces;
   write_mix::State model;
   {
     // A store with some body, so cuts land in splits and overflow pages too.
@@ -149,24 +148,16 @@ TEST(PowerCut, NoAcknowledgedWriteIsLostOverCutPoints) {
   size_t acknowledgedTotal = 0;
   constexpr int CUTS = 240;
   for (long calls = 0; cuts < CUTS; calls = (calls + 1) % 60) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(fds[0]);
-      WriteUntilPowerCut(dir, next, calls, fds[1]);
-    }
-    close(fds[1]);
+    const auto [child, reportFd] = StartWriter([&](int fd) { WriteUntilPowerCut(dir, next, calls, fd); });
     int status = 0;
     waitpid(child, &status, 0);
     uint32_t i;
-    while (read(fds[0], &i, sizeof i) == sizeof i) {
+    while (read(reportFd, &i, sizeof i) == sizeof i) {
       write_mix::Apply(model, write_mix::WriteNumber(i));
       ++acknowledgedTotal;
       next = i + 1;
     }
-    close(fds[0]);
+    close(reportFd);
     ASSERT_TRUE(WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 5))
         << "writer failed, status " << status;
     if (WEXITSTATUS(status) == 0) ++cuts;
@@ -177,20 +168,12 @@ TEST(PowerCut, NoAcknowledgedWriteIsLostOverCutPoints) {
     ASSERT_EQ(store.Open(FromUtf8(dir)), 0) << "after cut " << cuts;
     const std::string faults = write_mix::CheckAndAdopt(model, withUnderWay, write_mix::Read(store));
     ASSERT_EQ(faults, "") << "after cut " << cuts << " at call " << calls << "\n"
-                          << ::testing::PrintToString(traces);
+                          << ::testing::PrintToString(traces.lines);
     store.Close();
-    int verifyStatus = -1;
-    std::string report = RunCommand(
-        "cd '" + dir + "' && db5.3_verify -q Emp.db DeviceInfo.db EnrollData.db 2>&1", &verifyStatus);
-    ASSERT_EQ(verifyStatus, 0) << report << " after cut " << cuts << " at call " << calls;
+    ASSERT_EQ(VerifyRecordFiles(dir), "") << "after cut " << cuts << " at call " << calls;
   }
-  SetDebugSink(previous);
-  size_t rebuilt = 0;
-  size_t undone = 0;
-  for (const std::string& line : traces) {
-    rebuilt += line.rfind("Record store: rebuilt", 0) == 0;
-    undone += line.rfind("Record store: undid", 0) == 0;
-  }
+  const size_t rebuilt = traces.Count("Record store: rebuilt");
+  const size_t undone = traces.Count("Record store: undid");
   std::printf(
       "[ powercut ] %d cuts at I/O calls 0..59 of a run, %zu acknowledged writes, 0 lost; %zu journals "
       "rolled back, %zu files rebuilt\n",

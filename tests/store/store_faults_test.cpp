@@ -23,22 +23,6 @@ std::string ReadBytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Debug lines of the code under test, collected while the object lives.
-class TraceCollector {
- public:
-  TraceCollector() : previous(SetDebugSink([this](std::string_view line) { lines.emplace_back(line); })) {}
-  ~TraceCollector() { SetDebugSink(previous); }
-  size_t Count(std::string_view prefix) const {
-    size_t n = 0;
-    for (const std::string& line : lines) n += line.rfind(prefix, 0) == 0;
-    return n;
-  }
-  std::vector<std::string> lines;
-
- private:
-  DebugSink previous;
-};
-
 class StoreFaultTest : public ::testing::Test {
  protected:
   void SetUp() override { dir = MakeTempDirectory(); }
