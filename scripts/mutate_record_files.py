@@ -148,6 +148,7 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--limit", type=float, default=60, help="seconds a command may take")
     parser.add_argument("--keep", help="folder to keep the damaged files that crashed or hung")
+    parser.add_argument("--files", nargs="+", choices=FILES, default=list(FILES), help="record files to damage")
     args = parser.parse_args()
     veyractl = os.path.abspath(os.path.join(args.bin, "veyractl"))
     rng = random.Random(args.seed)
@@ -158,7 +159,7 @@ def main():
         os.makedirs(sound)
         for name in FILES:
             load_file(os.path.join(sound, name), name)
-        for name in FILES:
+        for name in args.files:
             original = open(os.path.join(sound, name), "rb").read()
             totals = {"files": 0, "runs": 0, "crashes": 0, "hangs": 0, "repaired": 0, "refused": 0}
             kinds = {}
