@@ -205,8 +205,13 @@ bool PageJournalPending(const std::string& journalPath) {
 }
 
 bool RollBackPageJournal(const std::string& filePath, const std::string& journalPath) {
-  int journalFd = open(journalPath.c_str(), O_RDONLY | O_CLOEXEC);
+  int journalFd = open(journalPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (journalFd < 0) return true;
+  struct stat journalInfo;
+  if (fstat(journalFd, &journalInfo) != 0 || !S_ISREG(journalInfo.st_mode)) {
+    close(journalFd);
+    return true;  // no journal of ours: nothing to undo (and no journal can be made there)
+  }
   std::vector<char> bytes;
   char chunk[65536];
   for (ssize_t n; (n = read(journalFd, chunk, sizeof chunk)) > 0;)
@@ -219,7 +224,10 @@ bool RollBackPageJournal(const std::string& filePath, const std::string& journal
   };
 
   JournalHeader header;
-  if (bytes.size() < sizeof header) return unlink(journalPath.c_str()) == 0 || errno == ENOENT;
+  if (bytes.size() < sizeof header) {
+    unlink(journalPath.c_str());
+    return true;  // nothing to undo
+  }
   std::memcpy(&header, bytes.data(), sizeof header);
   if (header.magic != JOURNAL_MAGIC) return discard("not a journal of this program");
 
@@ -261,9 +269,11 @@ bool RollBackPageJournal(const std::string& filePath, const std::string& journal
     ok = StoreWriteAllAt(fd, bytes.data() + range->data, range->length, static_cast<off_t>(range->offset));
   ok = ok && StoreFileIo().ftruncate(fd, static_cast<off_t>(header.baseSize)) == 0 &&
        StoreFileIo().fsync(fd) == 0;
+  const int error = ok ? 0 : errno;
   close(fd);
   if (ok) unlink(journalPath.c_str());
   DebugOutputF("Record store: %s %zu page writes of %s that a sync left unfinished\r\n",
                ok ? "undid" : "could not undo", ranges.size(), name.c_str());
+  errno = error;  // the caller tells why
   return ok;
 }

@@ -85,7 +85,13 @@ int CRecordStore::Open(const std::u16string& dir) {
   // have left.
   const bool uncleanEnd = UncleanEndNoted(path);
   for (const char* name : FILE_NAMES) {
-    RollBackPageJournal(path + name, JournalPath(path + name));
+    if (!RollBackPageJournal(path + name, JournalPath(path + name))) {
+      // Opening it now would empty the journal that still has to be applied.
+      openFailure = StoreText(IDS_STORE_FILE_REFUSED,
+                              {FromUtf8(path + name), u"a write cut short could not be undone (" +
+                                                          FromUtf8(std::strerror(errno)) + u")"});
+      return 1;
+    }
     const bool verify = uncleanEnd || !SameAsAtCleanClose(path, name);
     FileCheck check = CheckRecordFile(path, name, verify);
     const std::u16string fileName = FromUtf8(name);

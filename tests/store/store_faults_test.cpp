@@ -429,6 +429,45 @@ TEST_F(StoreFaultTest, AJournalLeftFromAnotherFileOfTheSameNameIsNotApplied) {
   EXPECT_FALSE(std::filesystem::exists(dir + "DeviceInfo.db.journal"));
 }
 
+ssize_t FailingPwrite(int, const void*, size_t, off_t) {
+  errno = EIO;
+  return -1;
+}
+
+TEST_F(StoreFaultTest, AJournalThatCannotBeAppliedKeepsTheStoreShutUntilItCanBe) {
+  AddDevices(30);
+  RunUntilKilled([&] {
+    CRecordStore store;
+    if (store.Open(FromUtf8(dir)) != 0) _exit(2);
+    struct stat info;
+    stat((dir + "DeviceInfo.db.journal").c_str(), &info);
+    journalInode = info.st_ino;
+    StoreFileIo().fsync = KillBeforeTheFileSync;
+    killAtFileSync = true;
+    for (uint8_t id = 1; id <= 30; ++id) store.PutDevice(id, MakeDevice(id, u"renamed"));
+  });
+  const auto journalSize = std::filesystem::file_size(dir + "DeviceInfo.db.journal");
+  ASSERT_GT(journalSize, 0u);
+  {
+    StoreFileIo().pwrite = FailingPwrite;
+    TraceCollector traces;
+    CRecordStore store;
+    EXPECT_EQ(store.Open(FromUtf8(dir)), 1);
+    EXPECT_EQ(ToUtf8(store.OpenFailure()),
+              "The record file " + dir +
+                  "DeviceInfo.db can not be used: a write cut short could not be "
+                  "undone (Input/output error). Move it away to start with an empty one.");
+    StoreFileIo() = SystemFileCalls();
+  }
+  EXPECT_EQ(std::filesystem::file_size(dir + "DeviceInfo.db.journal"), journalSize)
+      << "kept for the next try";
+  CRecordStore store;
+  ASSERT_EQ(store.Open(FromUtf8(dir)), 0);
+  DeviceRecord record;
+  ASSERT_EQ(store.GetDevice(1, &record), STORE_OK);
+  EXPECT_EQ(NameFieldText(record.name), u"door") << "the unfinished write is undone";
+}
+
 // --- damaged, foreign and odd files -------------------------------------------
 
 TEST_F(StoreFaultTest, WhatIsNotARegularFileIsRefusedBeforeTheEngineSeesIt) {
