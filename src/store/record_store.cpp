@@ -51,13 +51,6 @@ std::unique_ptr<Db> OpenFile(const std::string& path, uint32_t pageSize, bool re
   return db;
 }
 
-void SyncDirectory(const std::string& directory) {
-  int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-
 }  // namespace
 
 CRecordStore::CRecordStore() = default;

@@ -36,13 +36,6 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;
 }
 
-void SyncDirectory(const std::string& directory) {
-  int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-
 // A damaged file may take the engine a while; a sound one of any size
 // verifies well within this.
 std::chrono::milliseconds TimeLimitFor(const std::string& path) {
@@ -208,6 +201,13 @@ std::string IdentityOf(const std::string& path) {
 }
 
 }  // namespace
+
+void SyncDirectory(const std::string& directory) {
+  int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
 
 bool UncleanEndNoted(const std::string& directory) { return Exists(directory + OPEN_NOTE_NAME); }
 

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+// Makes the directory's entries (files created, renamed, removed) durable.
+void SyncDirectory(const std::string& directory);
+
 bool UncleanEndNoted(const std::string& directory);
 bool NoteStoreOpen(const std::string& directory);
 // Removes the open note, and records the identity of each file (size, times,
