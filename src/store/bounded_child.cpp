@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +22,8 @@ ChildOutcome RunBounded(const std::function<int(int outFd)>& work, std::chrono::
     return outcome;
   }
   if (child == 0) {
+    // A parent killed meanwhile takes the child along (it may hold the parent's lock).
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     close(fds[0]);
     _exit(work(fds[1]));
   }
