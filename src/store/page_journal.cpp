@@ -112,7 +112,9 @@ template <typename Guard>
 bool Guarded(int fd, Guard guard) {
   std::lock_guard<std::mutex> hold(registryLock);
   Journal* journal = JournalOf(fd);
-  if (!journal || guard(*journal)) return true;
+  if (!journal) return true;
+  errno = 0;  // a failed call below says why; a short read does not
+  if (guard(*journal)) return true;
   if (errno == 0) errno = EIO;
   return false;
 }
