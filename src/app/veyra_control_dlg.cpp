@@ -31,8 +31,11 @@ CVeyraControlDlg::~CVeyraControlDlg() { StopWorker(); }
 
 void CVeyraControlDlg::OnInitDialog() {
   aboutItem = LoadResString(IDS_ABOUT_ITEM);
-  // Opening may fail (for example an unwritable directory): the list is then empty.
-  store.Open(recordDirectory);
+  // Opening may fail (for example a damaged file): the list is then empty,
+  // and the operator hears which file and why. A repaired file, or a folder
+  // that only allows reading, is told as well.
+  if (store.Open(recordDirectory) != 0) MessageBox(store.OpenFailure(), MB_ICON_ERROR);
+  for (const std::u16string& notice : store.OpenNotices()) MessageBox(notice, MB_ICON_WARNING);
   ApplyTexts();
   RefreshDeviceList();
   DebugOutput("Veyra Control Start");

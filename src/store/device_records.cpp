@@ -35,7 +35,10 @@ uint8_t CRecordStore::GetDeviceLocked(uint8_t devId, DeviceRecord* record) {
   int result = Fetch(deviceDb.get(), &devId, sizeof devId, value);
   if (result == DB_NOTFOUND) return STORE_NO_DEVICE;
   if (result != 0 || value.size() != sizeof(DeviceRecord)) return STORE_ERROR;
-  if (record) std::memcpy(record, value.data(), sizeof(DeviceRecord));
+  if (record) {
+    std::memcpy(record, value.data(), sizeof(DeviceRecord));
+    record->deviceInfo.deviceId = devId;  // the key is the id (a foreign file may disagree)
+  }
   return STORE_OK;
 }
 
@@ -46,19 +49,27 @@ bool CRecordStore::DeviceExists(uint8_t devId) {
 
 bool CRecordStore::FirstDevice(DeviceRecord& record) {
   std::lock_guard<std::mutex> guard(lock);
-  return Step(deviceDb.get(), deviceCursor, DB_FIRST, &record, sizeof record);
+  return StepDevice(DB_FIRST, record);
 }
 
 bool CRecordStore::NextDevice(DeviceRecord& record) {
   std::lock_guard<std::mutex> guard(lock);
-  return Step(deviceDb.get(), deviceCursor, DB_NEXT, &record, sizeof record);
+  return StepDevice(DB_NEXT, record);
+}
+
+// A record is known by its key: one whose id byte says otherwise (written
+// elsewhere) is listed, and so removed, under its key.
+bool CRecordStore::StepDevice(uint32_t flag, DeviceRecord& record) {
+  Bytes key;
+  if (!Step(deviceDb.get(), deviceCursor, flag, &record, sizeof record, &key)) return false;
+  if (key.size() == 1) record.deviceInfo.deviceId = key[0];
+  return true;
 }
 
 uint8_t CRecordStore::FindDeviceLocked(std::u16string_view name, uint8_t& devId) {
   name = name.substr(0, name.find(u'\0'));
   DeviceRecord record;
-  for (bool more = Step(deviceDb.get(), deviceCursor, DB_FIRST, &record, sizeof record); more;
-       more = Step(deviceDb.get(), deviceCursor, DB_NEXT, &record, sizeof record)) {
+  for (bool more = StepDevice(DB_FIRST, record); more; more = StepDevice(DB_NEXT, record)) {
     if (NameFieldText(record.name) == name) {
       devId = record.deviceInfo.deviceId;
       return STORE_OK;
