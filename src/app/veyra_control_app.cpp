@@ -10,6 +10,8 @@
 #include "platform/resource_strings.h"
 #include "platform/text_codec.h"
 #include "ui/devices/device_manage_dlg.h"
+#include "ui/directory/all_emp_manage_dlg.h"
+#include "ui/enrol/employee_manage_dlg.h"
 #include "ui/preferences/password_dlg.h"
 #include "ui/preferences/setting_dlg.h"
 #include "ui/preferences/settings_notice.h"
@@ -50,6 +52,12 @@ bool CVeyraControlApp::InitInstance(IAppShell& shell) {
   };
   dialogs.deviceManage = [this]() -> std::unique_ptr<CDialog> {
     return std::make_unique<CDeviceManageDlg>(process.store, process.connection);
+  };
+  dialogs.allEmployeeManage = [this]() -> std::unique_ptr<CDialog> {
+    return std::make_unique<CAllEmpManageDlg>(process.store);
+  };
+  dialogs.employeeManage = [this]() -> std::unique_ptr<CDialog> {
+    return std::make_unique<CEmployeeManageDlg>(process.store, process.connection);
   };
   dialogs.about = []() -> std::unique_ptr<CDialog> { return std::make_unique<CAboutDlg>(); };
   CVeyraControlDlg mainWindow(process.store, process.connection, directory, std::move(dialogs));
