@@ -4,6 +4,7 @@
 
 #include "platform/resource_strings.h"
 #include "ui/directory/directory_texts.h"
+#include "ui/storable_text.h"
 #include "ui/user_id_text.h"
 
 CAllEmpManageDlg::CAllEmpManageDlg(CRecordStore& storeRef) : store(storeRef) {
@@ -56,6 +57,10 @@ void CAllEmpManageDlg::OnRegister() {
   }
   if (nameText.empty()) {
     MessageBox(LoadResString(IDS_INPUT_NAME));
+    return;
+  }
+  if (!NameStorable(nameText)) {
+    MessageBox(LoadResString(IDS_NAME_NOT_STORABLE));
     return;
   }
   if (nameText.size() > MAX_USER_NAME_LENGTH) {

@@ -16,6 +16,7 @@
 #include "support/test_dialog_host.h"
 #include "ui/directory/all_emp_manage_dlg.h"
 #include "ui/directory/directory_texts.h"
+#include "ui/storable_text.h"
 
 namespace {
 
@@ -146,6 +147,8 @@ TEST_F(AllEmpManageTest, RegisterChecksTheFormInOrder) {
       {u"5", u"", noName, 0},
       {u"6", twenty + u"z", tooLong, 0},
       {u"7", std::u16string(19, u'y') + smile, tooLong, 0},  // 21 units
+      {u"8", u"Anna\nBerger", LoadResString(IDS_NAME_NOT_STORABLE), 0},
+      {u"9", std::u16string{u'A', char16_t(0xDC00)}, LoadResString(IDS_NAME_NOT_STORABLE), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(ToUtf8(c.id + u" / " + c.name));
@@ -159,7 +162,7 @@ TEST_F(AllEmpManageTest, RegisterChecksTheFormInOrder) {
       EXPECT_EQ(host.Texts(), Texts{c.message});
     }
   }
-  for (uint32_t refused : {5u, 6u, 7u}) EXPECT_EQ(StoredName(refused), u"(none)");
+  for (uint32_t refused : {5u, 6u, 7u, 8u, 9u}) EXPECT_EQ(StoredName(refused), u"(none)");
 }
 
 TEST_F(AllEmpManageTest, RegisteringAnExistingIdAsksBeforeOverwriting) {
