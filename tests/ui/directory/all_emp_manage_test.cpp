@@ -17,6 +17,7 @@
 #include "ui/directory/all_emp_manage_dlg.h"
 #include "ui/directory/directory_texts.h"
 #include "ui/storable_text.h"
+#include "ui/enrol/select_user_dlg.h"
 
 namespace {
 
@@ -426,6 +427,27 @@ TEST_F(AllEmpManageTest, CloseEndsWithZero) {
   dialog.OnClose();
   EXPECT_TRUE(host.ended);
   EXPECT_EQ(host.endResult, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A bitmap registered here is what Select User shows for that user.
+TEST_F(AllEmpManageTest, APhotoRegisteredHereShowsInSelectUser) {
+  OpenPhoto(File("face.bmp", EncodedImage(QuadrantImage(40, 30), "BMP")));
+  Register(u"15", u"Face");
+  ASSERT_TRUE(host.Texts().empty());
+
+  uint32_t chosen = 0;
+  CSelectUserDlg select(store, chosen);
+  TestDialogHost selectHost(select);
+  selectHost.Open();
+  ASSERT_EQ(select.userList.GetItemCount(), 1);
+  select.userList.SetSelected(0, true);
+  ASSERT_TRUE(select.photo.HasPicture());
+  EXPECT_EQ(select.photo.Picture().Width(), 40);
+  EXPECT_EQ(select.photo.Picture().Height(), 30);
 }
 
 }  // namespace
