@@ -169,7 +169,7 @@ int CRecordStore::Erase(Db* db, const void* keyBytes, uint32_t keySize, bool syn
   return result;
 }
 
-bool CRecordStore::Step(Db* db, Dbc*& cursor, uint32_t flag, void* out, size_t outSize) {
+bool CRecordStore::StepEntry(Db* db, Dbc*& cursor, uint32_t flag, Dbt& key, Dbt& data) {
   if (!opened) return false;
   if (flag == DB_FIRST) {
     CloseCursor(cursor);
@@ -178,10 +178,13 @@ bool CRecordStore::Step(Db* db, Dbc*& cursor, uint32_t flag, void* out, size_t o
       return false;
     }
   }
-  if (!cursor) return false;
+  return cursor && cursor->get(&key, &data, flag) == 0;
+}
+
+bool CRecordStore::Step(Db* db, Dbc*& cursor, uint32_t flag, void* out, size_t outSize) {
   Dbt key;
   Dbt data;
-  if (cursor->get(&key, &data, flag) != 0) return false;
+  if (!StepEntry(db, cursor, flag, key, data)) return false;
   // Only the leading record is wanted; a value shorter than it (a file
   // written elsewhere) reads as zeros beyond its end.
   size_t size = std::min<size_t>(data.get_size(), outSize);

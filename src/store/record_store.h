@@ -25,6 +25,15 @@ constexpr uint8_t STORE_FINGER_TAKEN = 6;
 constexpr uint8_t STORE_NO_TEMPLATE = 7;
 constexpr uint8_t STORE_NO_PHOTO = 9;
 
+// One value of the device file as it stands. A value of another length than
+// a device record (a file written elsewhere) is reported by its key and not
+// read: whatever its bytes say would be a guess.
+struct DeviceEntry {
+  uint8_t id = 0;
+  bool readable = false;
+  DeviceRecord record{};  // zero unless readable
+};
+
 class CRecordStore {
  public:
   CRecordStore();
@@ -50,6 +59,9 @@ class CRecordStore {
   bool DeviceExists(uint8_t devId);
   bool FirstDevice(DeviceRecord& record);
   bool NextDevice(DeviceRecord& record);
+  // The same walk, unreadable values included.
+  bool FirstDeviceEntry(DeviceEntry& entry);
+  bool NextDeviceEntry(DeviceEntry& entry);
   uint8_t FindDeviceByName(std::u16string_view name, uint8_t& devId);
   bool DeviceNameExists(std::u16string_view name);
 
@@ -90,6 +102,9 @@ class CRecordStore {
   // Cursor step (DB_FIRST restarts): copies the first outSize bytes of the
   // value; false at the end or on failure.
   bool Step(Db* db, Dbc*& cursor, uint32_t flag, void* out, size_t outSize);
+  // The same step, handing over the entry's key and value as they are.
+  bool StepEntry(Db* db, Dbc*& cursor, uint32_t flag, Dbt& key, Dbt& data);
+  bool StepDeviceEntry(uint32_t flag, DeviceEntry& entry);
   static void CloseCursor(Dbc*& cursor);
   void CloseLocked();
 
