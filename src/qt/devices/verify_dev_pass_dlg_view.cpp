@@ -30,10 +30,11 @@ VerifyDevPassDlgView::VerifyDevPassDlgView(CVerifyDevPassDlg& logicRef, QWidget*
 
 void VerifyDevPassDlgView::DataToControls() {
   setWindowTitle(ToQString(dialog.caption));
-  promptLabel->setText(ToQString(dialog.prompt));
+  fieldLabels.Restart();
+  fieldLabels.Bind(promptLabel, passwordEdit, ToQString(dialog.prompt));
   okButton->setText(ToQString(dialog.okText));
   cancelButton->setText(ToQString(dialog.cancelText));
-  deviceIdLabel->setText(ToQString(dialog.deviceIdLabel));
+  fieldLabels.Bind(deviceIdLabel, deviceIdEdit, ToQString(dialog.deviceIdLabel));
   deviceIdEdit->setText(ToQString(dialog.deviceIdText));
   deviceIdLabel->setVisible(dialog.deviceIdVisible);
   deviceIdEdit->setVisible(dialog.deviceIdVisible);

@@ -18,7 +18,7 @@ CDeviceManageDlg::CDeviceManageDlg(CRecordStore& storeRef, CCommunication& conne
 
 CDeviceManageDlg::~CDeviceManageDlg() {
   mailbox->Disconnect();
-  worker.Join();
+  worker.Join(true);  // the window is gone; the others keep painting meanwhile
 }
 
 void CDeviceManageDlg::ConnectMailbox() {
