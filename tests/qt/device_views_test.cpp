@@ -228,10 +228,14 @@ TEST_F(DeviceViewsTest, GetInformationDisablesTheControlsUntilTheReaderHasAnswer
 
   boxes.Answer(ID_NO);  // only one reader on the line
   Find<QPushButton>(view, "getInformation")->click();
+  EXPECT_EQ(view.cursor().shape(), Qt::BusyCursor);
   EXPECT_FALSE(add->isEnabled());
+  EXPECT_FALSE(Find<QPushButton>(view, "deviceInit")->isEnabled());
+  EXPECT_FALSE(Find<QPushButton>(view, "autoBrightness")->isEnabled());
   EXPECT_FALSE(Find<QtReportCtrlWidget>(view, "deviceList")->isEnabled());
   EXPECT_FALSE(Find<QSlider>(view, "securityLevel")->isEnabled());
   ASSERT_TRUE(ProcessUntil([&] { return add->isEnabled(); }));
+  EXPECT_NE(view.cursor().shape(), Qt::BusyCursor);
   EXPECT_EQ(boxes.Texts(), (Texts{LoadResString(IDS_ONE_DEVICE_ONLY), LoadResString(IDS_GET_INFO_DONE)}));
   EXPECT_EQ(Find<QLineEdit>(view, "deviceId")->text(), QStringLiteral("5"));
   EXPECT_EQ(Find<QLineEdit>(view, "firmware")->text(), QStringLiteral("1.2.3.4"));
@@ -270,6 +274,36 @@ TEST_F(DeviceViewsTest, EscapeWhileTheReaderIsSilentClosesAtOnceAndDropsTheResul
   DeviceRecord after{};
   ASSERT_EQ(store.GetDevice(5, &after), STORE_OK);
   EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+}
+
+// At its smallest the window still shows every label whole, in both
+// languages; its size and position are kept for the next time it opens.
+TEST_F(DeviceViewsTest, DeviceManageFitsItsLabelsAndComesBackWhereItWasLeft) {
+  ScopedLanguageRestore restore;
+  for (bool german : {false, true}) {
+    SCOPED_TRACE(german ? "German" : "English");
+    ASSERT_TRUE(german ? UseGerman() : UseEnglish());
+    CDeviceManageDlg logic(store, connection);
+    DeviceManageDlgView view(logic, nullptr);
+    view.Open();
+    view.show();
+    view.resize(1, 1);
+    QApplication::processEvents();
+    EXPECT_GE(view.width(), view.minimumSizeHint().width());
+    for (QLabel* label : view.findChildren<QLabel*>()) {
+      if (!label->isVisible()) continue;
+      EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+      EXPECT_GE(label->height(), label->sizeHint().height()) << label->text().toStdString();
+    }
+    for (QPushButton* button : view.findChildren<QPushButton*>()) {
+      if (button->isVisible()) EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+    }
+    view.setGeometry(30, 40, view.minimumSizeHint().width() + 100, view.minimumSizeHint().height() + 50);
+  }
+  CDeviceManageDlg logic(store, connection);
+  DeviceManageDlgView view(logic, nullptr);
+  view.Open();
+  EXPECT_EQ(view.width(), view.minimumSizeHint().width() + 100);
 }
 
 TEST_F(DeviceViewsTest, PasswordDialogRetriesUntilTheReaderAcceptsThePassword) {
