@@ -1,6 +1,7 @@
-// Draws the main window after a scan against simulated readers into a PNG,
-// for the README: readers 2 and 5 answer on COM1, reader 9 is registered but
-// absent. Usage: veyra-screenshot OUTPUT.png
+// Draws a window of the console into a PNG, to check its layout in either
+// language and for the README. The main window is drawn after a scan against
+// simulated readers: 2 and 5 answer on COM1, 9 is registered but absent.
+// Usage: veyra-screenshot [--german] [--window main|devices|setting|password|about] OUTPUT.png
 #include <stdlib.h>
 
 #include <QApplication>
@@ -11,21 +12,48 @@
 #include <filesystem>
 #include <string>
 
+#include "app/about_dlg.h"
 #include "app/resource_module_loader.h"
 #include "app/veyra_control_dlg.h"
 #include "link/communication.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
+#include "qt/about_view.h"
+#include "qt/devices/device_manage_dlg_view.h"
 #include "qt/main_window_view.h"
+#include "qt/preferences/password_dlg_view.h"
+#include "qt/preferences/setting_dlg_view.h"
 #include "qt/qt_message_boxes.h"
 #include "reader-sim/reader_sim.h"
 #include "store/record_store.h"
 #include "support/reader_record.h"
 
+namespace {
+
+// Saves `view` once it has been laid out and painted.
+int SaveShot(QWidget& view, const char* path) {
+  view.show();
+  QApplication::processEvents();
+  return view.grab().save(QString::fromLocal8Bit(path)) ? 0 : 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT.png\n", argv[0]);
+  uint8_t language = 0;
+  std::string window = "main";
+  const char* output = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--german") == 0)
+      language = 1;
+    else if (std::strcmp(argv[i], "--window") == 0 && i + 1 < argc)
+      window = argv[++i];
+    else
+      output = argv[i];
+  }
+  if (!output) {
+    std::fprintf(stderr, "usage: %s [--german] [--window main|devices|setting|password|about] OUTPUT.png\n",
+                 argv[0]);
     return 2;
   }
   // A private home: the demo's register and port map never touch the user's.
@@ -37,7 +65,7 @@ int main(int argc, char** argv) {
 
   QApplication application(argc, argv);
   QtMessageBoxes boxes;
-  if (!LoadResourceModule(0)) return 1;
+  if (!LoadResourceModule(language)) return 1;
 
   std::u16string directory = FromUtf8(DataDirectory());
   CRecordStore store;
@@ -55,18 +83,55 @@ int main(int argc, char** argv) {
   PacketBuffer buffer{};
   CSerial serial;
   CCommunication connection(serial, buffer);
-  CVeyraControlDlg window(store, connection, directory, ManagementDialogs{});
-  MainWindowView view(window, nullptr);
+  if (window != "main") {
+    int status = 2;
+    store.Open(directory);
+    CDataBase database;
+    SettingsBlock settings{};
+    database.Load(&settings);
+    settings.language = language;
+    if (window == "devices") {
+      CDeviceManageDlg logic(store, connection);
+      DeviceManageDlgView view(logic, nullptr);
+      view.Open();
+      logic.deviceList.SetSelected(1, true);
+      logic.OnSelectionChanged();
+      status = SaveShot(view, output);
+    } else if (window == "setting") {
+      CSettingDlg logic(database, settings, [](uint8_t) { return true; });
+      SettingDlgView view(logic, nullptr);
+      view.Open();
+      status = SaveShot(view, output);
+    } else if (window == "password") {
+      CPasswordDlg logic(database, settings, [](const std::string&) { return false; });
+      PasswordDlgView view(logic, nullptr);
+      view.Open();
+      status = SaveShot(view, output);
+    } else if (window == "about") {
+      CAboutDlg logic;
+      AboutView view(logic, nullptr);
+      view.Open();
+      status = SaveShot(view, output);
+    }
+    store.Close();
+    bus.Stop();
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+    return status;
+  }
+
+  CVeyraControlDlg mainWindow(store, connection, directory, ManagementDialogs{});
+  MainWindowView view(mainWindow, nullptr);
   view.Open();
   view.show();
-  window.OnScanButton();
+  mainWindow.OnScanButton();
 
   int status = 1;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (window.Scanning()) return;
+    if (mainWindow.Scanning()) return;
     view.DeviceList()->clearSelection();
-    status = view.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+    status = view.grab().save(QString::fromLocal8Bit(output)) ? 0 : 1;
     application.quit();
   });
   poll.start(50);

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "qt/busy_cursor.h"
@@ -145,6 +146,10 @@ DeviceManageDlgView::DeviceManageDlgView(CDeviceManageDlg& logicRef, QWidget* pa
         {"firmware", &t.firmware, firmware}}) {
     field->setObjectName(QString::fromLatin1(name));
     field->setReadOnly(true);
+    // Wide enough for a whole version or counter.
+    const QString widest = field == firmware ? QStringLiteral("255.255.255.255") : QStringLiteral("65535");
+    field->setMinimumWidth(field->fontMetrics().horizontalAdvance(widest + QStringLiteral("  ")) +
+                           2 * field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth));
     informationGrid->addWidget(AddLabel(*text, field), row, 0);
     informationGrid->addWidget(field, row++, 1);
   }
