@@ -317,11 +317,17 @@ TEST_F(DeviceViewsTest, PasswordDialogRetriesUntilTheReaderAcceptsThePassword) {
     EXPECT_EQ(view.windowTitle(), QStringLiteral("Verify Device Password Dialog"));
     EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
     EXPECT_TRUE(Find<QLineEdit>(view, "deviceId")->isHidden());
+    auto* ok = Find<QPushButton>(view, "ok");
     edit->setText(QStringLiteral("4321"));
-    Find<QPushButton>(view, "ok")->click();
+    ok->click();
+    // The reader is asked on the worker: the window waits, live and busy.
+    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_EQ(view.cursor().shape(), Qt::BusyCursor);
+    ASSERT_TRUE(ProcessUntil([&] { return ok->isEnabled(); }));
     EXPECT_TRUE(view.isVisible());
     edit->setText(QStringLiteral("1234"));
-    Find<QPushButton>(view, "ok")->click();
+    ok->click();
+    ASSERT_TRUE(ProcessUntil([&] { return !view.isVisible(); }));
   });
   EXPECT_EQ(result, IDOK_RESULT);
   EXPECT_EQ(boxes.Texts().size(), 1u);

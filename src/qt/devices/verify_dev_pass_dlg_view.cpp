@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "qt/busy_cursor.h"
 #include "qt/prompt_layout.h"
 #include "qt/qt_text.h"
 
@@ -39,6 +40,9 @@ void VerifyDevPassDlgView::DataToControls() {
   deviceIdLabel->setVisible(dialog.deviceIdVisible);
   deviceIdEdit->setVisible(dialog.deviceIdVisible);
   passwordEdit->setText(ToQString(dialog.password));
+  for (QWidget* control : {static_cast<QWidget*>(passwordEdit), static_cast<QWidget*>(okButton)})
+    control->setEnabled(dialog.controlsEnabled);
+  ShowBusyCursor(this, dialog.WorkerRunning());
 }
 
 void VerifyDevPassDlgView::ControlsToData() { dialog.password = FromQString(passwordEdit->text()); }

@@ -109,6 +109,8 @@ class CDeviceManageDlg : public CDialog {
   bool ReadForm();
   bool NameFits();
   bool NewBaudRateChosen();
+  // The link the form's "Communication Mode", "ComPort" and "BaudRate" describe.
+  DeviceLinkPlan FormLink(DeviceLinkKind kind, uint8_t deviceId) const;
   // "(unreadable record)" selected: says so and returns true.
   bool RefuseUnreadable(int id);
   // Record -> members, without touching the controls.

@@ -12,6 +12,16 @@
 #include "ui/devices/device_texts.h"
 #include "ui/window_messages.h"
 
+DeviceLinkPlan CDeviceManageDlg::FormLink(DeviceLinkKind kind, uint8_t deviceId) const {
+  DeviceLinkPlan plan;
+  plan.kind = kind;
+  plan.mode = linkMode;
+  plan.port = comPort;
+  plan.baudIndex = baudRate;
+  plan.deviceId = deviceId;
+  return plan;
+}
+
 bool CDeviceManageDlg::ConnectByForm(uint8_t deviceId) {
   if (!ReadForm()) return false;
   if (linkMode < 0) {
@@ -30,12 +40,7 @@ bool CDeviceManageDlg::ConnectByForm(uint8_t deviceId) {
     // Yes means the operator goes back to check the wiring.
     if (deviceId == 0 && AskYesNo(LoadResString(IDS_ONE_DEVICE_ONLY))) return false;
   }
-  link = DeviceLinkPlan{};
-  link.kind = DeviceLinkKind::ByForm;
-  link.mode = linkMode;
-  link.port = comPort;
-  link.baudIndex = baudRate;
-  link.deviceId = deviceId;
+  link = FormLink(DeviceLinkKind::ByForm, deviceId);
   return true;
 }
 
@@ -43,12 +48,7 @@ bool CDeviceManageDlg::ConnectRegistered(uint8_t id, bool explainFailure) {
   if (!ReadForm()) return false;
   DeviceRecord registered;
   if (store.GetDevice(id, &registered) != STORE_OK) return false;
-  link = DeviceLinkPlan{};
-  link.kind = DeviceLinkKind::Registered;
-  link.mode = linkMode;
-  link.port = comPort;
-  link.baudIndex = baudRate;
-  link.deviceId = registered.deviceInfo.deviceId;
+  link = FormLink(DeviceLinkKind::Registered, registered.deviceInfo.deviceId);
   std::memcpy(link.password, registered.password, sizeof link.password);
   link.explainFailure = explainFailure;
   return true;
