@@ -108,7 +108,7 @@ void CVeyraControlDlg::OnCancel() { OnExit(); }
 void CVeyraControlDlg::OnScanButton() {
   if (scanText != LoadResString(IDS_DEVICE_SCAN)) {
     // Cancel: the worker looks at the flag between readers.
-    StopWorker();
+    StopWorker(true);
     scanning = false;
     buttonsEnabled = true;
     settingEnabled = true;
@@ -159,9 +159,9 @@ void CVeyraControlDlg::ScanWorker() {
   PostMessage(WM_USER_WORK_DONE, OP_DEVICE_SCAN, 0);
 }
 
-void CVeyraControlDlg::StopWorker() {
+void CVeyraControlDlg::StopWorker(bool keepPainting) {
   stopFlag = 1;
-  worker.Join();
+  worker.Join(keepPainting);
 }
 
 void CVeyraControlDlg::OnMessage(uint32_t message, intptr_t wParam, intptr_t lParam) {

@@ -81,7 +81,9 @@ class CVeyraControlDlg : public CDialog {
  private:
   bool StartWorker(int operation);
   void ScanWorker();
-  void StopWorker();
+  // `keepPainting` while the window stays open: the reader being asked may
+  // take its whole time-out to give up.
+  void StopWorker(bool keepPainting = false);
   void RunManagementDialog(const DialogFactory& factory, bool refreshAfter);
   static std::u16string ScanStateText(int state);
 
