@@ -44,6 +44,14 @@ QString AccessibleName(QWidget* widget) {
   return QStringLiteral("(labels %1; name %2)").arg(related.join(u','), widget->accessibleName());
 }
 
+// What takes input or shows a value: edits, lists and sliders, but not the
+// parts of another widget (a list's header, a list box's own edit).
+bool IsField(QWidget* widget) {
+  if (qobject_cast<QHeaderView*>(widget) || qobject_cast<QComboBox*>(widget->parentWidget())) return false;
+  return qobject_cast<QLineEdit*>(widget) || qobject_cast<QComboBox*>(widget) || qobject_cast<QSlider*>(widget) ||
+         qobject_cast<QAbstractItemView*>(widget);
+}
+
 // Field -> the text a screen reader says for it. Every field must carry a
 // name, and every label with a buddy must have given it the label's text.
 std::map<QString, QString> NamedFields(QWidget& window) {
@@ -56,10 +64,7 @@ std::map<QString, QString> NamedFields(QWidget& window) {
         << field->objectName().toStdString();
   }
   for (QWidget* field : window.findChildren<QWidget*>()) {
-    if (!qobject_cast<QLineEdit*>(field) && !qobject_cast<QComboBox*>(field) && !qobject_cast<QSlider*>(field) &&
-        !qobject_cast<QAbstractItemView*>(field) || qobject_cast<QHeaderView*>(field))
-      continue;
-    if (qobject_cast<QLineEdit*>(field) && qobject_cast<QComboBox*>(field->parentWidget())) continue;
+    if (!IsField(field)) continue;
     const QString name = AccessibleName(field);
     EXPECT_FALSE(name.isEmpty()) << field->metaObject()->className() << " " << field->objectName().toStdString() << " has no name";
     names[field->objectName()] = name;
@@ -123,6 +128,6 @@ TEST_P(AccessibilityTest, PasswordGateNamesItsField) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, AccessibilityTest, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "German" : "English"; });
+                         [](const testing::TestParamInfo<bool>& language) { return language.param ? "German" : "English"; });
 
 }  // namespace

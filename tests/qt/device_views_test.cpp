@@ -296,7 +296,8 @@ TEST_F(DeviceViewsTest, DeviceManageFitsItsLabelsAndComesBackWhereItWasLeft) {
       EXPECT_GE(label->height(), label->sizeHint().height()) << label->text().toStdString();
     }
     for (QPushButton* button : view.findChildren<QPushButton*>()) {
-      if (button->isVisible()) EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+      if (!button->isVisible()) continue;
+      EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
     }
     view.setGeometry(30, 40, view.minimumSizeHint().width() + 100, view.minimumSizeHint().height() + 50);
   }

@@ -91,7 +91,8 @@ TEST_F(MainWindowViewTest, ColumnsShareTheWidthAndNoHeaderIsClipped) {
     view.Open();
     view.show();
     QHeaderView* header = view.DeviceList()->horizontalHeader();
-    if (german) EXPECT_EQ(view.DeviceList()->horizontalHeaderItem(3)->text(), QStringLiteral("RS485-Verbindungsstatus"));
+    const QString stateHeader = view.DeviceList()->horizontalHeaderItem(3)->text();
+    EXPECT_EQ(stateHeader, german ? QStringLiteral("RS485-Verbindungsstatus") : QStringLiteral("RS485 Link Statue"));
     for (const QSize size : {QSize(1, 1), QSize(1200, 500)}) {
       view.resize(size);
       QApplication::processEvents();
