@@ -40,6 +40,8 @@
 //   release polls; StageFinger/StageFingerOf/StageCard choose what comes next.
 //   The third EnrollFinger capture builds the template from the finger's
 //   pattern; a pattern another user (or finger) has gives 25.
+//   ReadImage sends a synthetic image of the finger on the sensor, or the
+//   bytes given to SetFingerImage(image).
 //
 // Faults (sim_fault.h): Script(code, nthCall, fault) with nthCall from 1 or
 //   EVERY_CALL; faults: Fault::Error(code), BadChecksum(), WrongCode(),
@@ -55,8 +57,11 @@
 //   at line speed (10 bits a byte; baud 0 = the speed the host set).
 //   SimUsbDrive / SimScsiTransport (sim_scsi_transport.h): the USB reader's
 //   vendor SCSI commands in-process, with 0xAF filler, identify record and
-//   status, and a record of every call (Calls()).
-//   SimReaderDiscovery (sim_reader_discovery.h): named simulated drives.
+//   status, and a record of every call (Calls()). Blocks with a wrong byte,
+//   direction or length are refused, as the firmware refuses them.
+//   SimReaderDiscovery (sim_reader_discovery.h): named simulated drives:
+//   readers, USB sticks (AddNonReader: no vendor block), foreign devices
+//   (identify, but no reader record) and nodes that cannot be opened.
 #include "reader-sim/pty_bus.h"
 #include "reader-sim/reader_model.h"
 #include "reader-sim/sim_fault.h"

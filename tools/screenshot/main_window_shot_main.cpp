@@ -2,20 +2,18 @@
 // language and for the README. The main window is drawn after a scan against
 // simulated readers: 2 and 5 answer on COM1, 9 is registered but absent.
 // Usage: veyra-screenshot [--german] [--window main|devices|setting|password|about] OUTPUT.png
-#include <stdlib.h>
-
 #include <QApplication>
 #include <QTableWidget>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "app/about_dlg.h"
 #include "app/resource_module_loader.h"
 #include "app/veyra_control_dlg.h"
 #include "link/communication.h"
+#include "platform/instance_lock.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 #include "qt/about_view.h"
@@ -25,6 +23,7 @@
 #include "qt/preferences/setting_dlg_view.h"
 #include "qt/qt_message_boxes.h"
 #include "reader-sim/reader_sim.h"
+#include "screenshot/screenshot_home.h"
 #include "store/record_store.h"
 #include "support/reader_record.h"
 
@@ -35,6 +34,43 @@ int SaveShot(QWidget& view, const char* path) {
   view.show();
   QApplication::processEvents();
   return view.grab().save(QString::fromLocal8Bit(path)) ? 0 : 1;
+}
+
+// A window other than the main one, over the demo's register and settings.
+int DrawDialog(const std::string& window, uint8_t language, CRecordStore& store, CCommunication& connection,
+               const char* output) {
+  CDataBase database;
+  SettingsBlock settings{};
+  database.Load(&settings);
+  settings.language = language;
+  if (window == "devices") {
+    CDeviceManageDlg logic(store, connection);
+    DeviceManageDlgView view(logic, nullptr);
+    view.Open();
+    logic.deviceList.SetSelected(1, true);
+    logic.OnSelectionChanged();
+    return SaveShot(view, output);
+  }
+  if (window == "setting") {
+    CSettingDlg logic(database, settings, [](uint8_t) { return true; });
+    SettingDlgView view(logic, nullptr);
+    view.Open();
+    return SaveShot(view, output);
+  }
+  if (window == "password") {
+    CPasswordDlg logic(database, settings, [](const std::string&) { return false; });
+    PasswordDlgView view(logic, nullptr);
+    view.Open();
+    return SaveShot(view, output);
+  }
+  if (window == "about") {
+    CAboutDlg logic;
+    AboutView view(logic, nullptr);
+    view.Open();
+    return SaveShot(view, output);
+  }
+  std::fprintf(stderr, "no window called %s\n", window.c_str());
+  return 2;
 }
 
 }  // namespace
@@ -56,18 +92,15 @@ int main(int argc, char** argv) {
                  argv[0]);
     return 2;
   }
-  // A private home: the demo's register and port map never touch the user's.
-  char pattern[] = "/tmp/veyra-shot-XXXXXX";
-  std::string root = mkdtemp(pattern);
-  setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-  setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", root.c_str(), 1);
+  ScreenshotHome home;
 
   QApplication application(argc, argv);
   QtMessageBoxes boxes;
   if (!LoadResourceModule(language)) return 1;
 
   std::u16string directory = FromUtf8(DataDirectory());
+  CInstanceLock instanceLock;  // outlives the store below
+  if (!instanceLock.Acquire(DataDirectory())) return 1;
   CRecordStore store;
   store.Open(directory);
   store.PutDevice(2, ReaderRecord({.id = 2, .name = u"Front Gate", .password = "1111"}));
@@ -84,39 +117,10 @@ int main(int argc, char** argv) {
   CSerial serial;
   CCommunication connection(serial, buffer);
   if (window != "main") {
-    int status = 2;
     store.Open(directory);
-    CDataBase database;
-    SettingsBlock settings{};
-    database.Load(&settings);
-    settings.language = language;
-    if (window == "devices") {
-      CDeviceManageDlg logic(store, connection);
-      DeviceManageDlgView view(logic, nullptr);
-      view.Open();
-      logic.deviceList.SetSelected(1, true);
-      logic.OnSelectionChanged();
-      status = SaveShot(view, output);
-    } else if (window == "setting") {
-      CSettingDlg logic(database, settings, [](uint8_t) { return true; });
-      SettingDlgView view(logic, nullptr);
-      view.Open();
-      status = SaveShot(view, output);
-    } else if (window == "password") {
-      CPasswordDlg logic(database, settings, [](const std::string&) { return false; });
-      PasswordDlgView view(logic, nullptr);
-      view.Open();
-      status = SaveShot(view, output);
-    } else if (window == "about") {
-      CAboutDlg logic;
-      AboutView view(logic, nullptr);
-      view.Open();
-      status = SaveShot(view, output);
-    }
+    int status = DrawDialog(window, language, store, connection, output);
     store.Close();
     bus.Stop();
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
     return status;
   }
 
@@ -137,7 +141,5 @@ int main(int argc, char** argv) {
   poll.start(50);
   application.exec();
   bus.Stop();
-  std::error_code ignored;
-  std::filesystem::remove_all(root, ignored);
   return status;
 }

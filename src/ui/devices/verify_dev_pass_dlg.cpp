@@ -8,6 +8,7 @@
 #include "platform/resource_strings.h"
 #include "platform/text_codec.h"
 #include "ui/devices/device_texts.h"
+#include "ui/storable_text.h"
 #include "ui/window_messages.h"
 
 CVerifyDevPassDlg::CVerifyDevPassDlg(CReaderCommands& readerRef, uint8_t (&acceptedRef)[DEVICE_PASSWORD_SIZE])
@@ -33,6 +34,10 @@ void CVerifyDevPassDlg::OnOK() {
   ControlsToData();
   if (password.size() > DEVICE_PASSWORD_SIZE) {
     MessageBox(LoadResString(IDS_INPUT_DEVICE_PASSWORD));
+    return;
+  }
+  if (!PasswordStorable(password)) {
+    MessageBox(LoadResString(IDS_PASSWORD_NOT_STORABLE));
     return;
   }
   std::memset(tried, 0, sizeof tried);
