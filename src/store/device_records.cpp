@@ -66,12 +66,34 @@ bool CRecordStore::StepDevice(uint32_t flag, DeviceRecord& record) {
   return true;
 }
 
+bool CRecordStore::StepDeviceEntry(uint32_t flag, DeviceEntry& entry) {
+  Dbt key;
+  Dbt data;
+  if (!StepEntry(deviceDb.get(), deviceCursor, flag, key, data)) return false;
+  entry = DeviceEntry{};
+  if (key.get_size() >= 1) entry.id = *static_cast<const uint8_t*>(key.get_data());
+  entry.readable = key.get_size() == 1 && data.get_size() == sizeof(DeviceRecord);
+  if (entry.readable) std::memcpy(&entry.record, data.get_data(), sizeof(DeviceRecord));
+  return true;
+}
+
+bool CRecordStore::FirstDeviceEntry(DeviceEntry& entry) {
+  std::lock_guard<std::mutex> guard(lock);
+  return StepDeviceEntry(DB_FIRST, entry);
+}
+
+bool CRecordStore::NextDeviceEntry(DeviceEntry& entry) {
+  std::lock_guard<std::mutex> guard(lock);
+  return StepDeviceEntry(DB_NEXT, entry);
+}
+
 uint8_t CRecordStore::FindDeviceLocked(std::u16string_view name, uint8_t& devId) {
   name = name.substr(0, name.find(u'\0'));
-  DeviceRecord record;
-  for (bool more = StepDevice(DB_FIRST, record); more; more = StepDevice(DB_NEXT, record)) {
-    if (NameFieldText(record.name) == name) {
-      devId = record.deviceInfo.deviceId;
+  DeviceEntry entry;
+  // An unreadable value has no name to match.
+  for (bool more = StepDeviceEntry(DB_FIRST, entry); more; more = StepDeviceEntry(DB_NEXT, entry)) {
+    if (entry.readable && NameFieldText(entry.record.name) == name) {
+      devId = entry.id;
       return STORE_OK;
     }
   }

@@ -297,6 +297,10 @@ int CRecordStore::Erase(Db* db, const void* keyBytes, uint32_t keySize, bool syn
   return result == 0 || result == DB_NOTFOUND ? result : Failed(db, result);
 }
 
+bool CRecordStore::StepEntry(Db* db, FileCursor& cursor, uint32_t flag, Dbt& key, Dbt& data) {
+  return opened && cursor.Get(db, key, data, flag) == 0;
+}
+
 int CRecordStore::SyncFile(Db* db) {
   if (!opened || !writeRefusal.empty()) return EINVAL;
   int result = db->sync(0);
@@ -304,10 +308,9 @@ int CRecordStore::SyncFile(Db* db) {
 }
 
 bool CRecordStore::Step(Db* db, FileCursor& cursor, uint32_t flag, void* out, size_t outSize, Bytes* keyOut) {
-  if (!opened) return false;
   Dbt key;
   Dbt data;
-  if (cursor.Get(db, key, data, flag) != 0) return false;
+  if (!StepEntry(db, cursor, flag, key, data)) return false;
   // Only the leading record is wanted; a value shorter than it (a file
   // written elsewhere, even an empty one) reads as zeros beyond its end.
   size_t size = std::min<size_t>(data.get_size(), outSize);

@@ -32,6 +32,15 @@ constexpr uint8_t STORE_FINGER_TAKEN = 6;
 constexpr uint8_t STORE_NO_TEMPLATE = 7;
 constexpr uint8_t STORE_NO_PHOTO = 9;
 
+// One value of the device file as it stands. A value of another length than
+// a device record (a file written elsewhere) is reported by its key and not
+// read: whatever its bytes say would be a guess.
+struct DeviceEntry {
+  uint8_t id = 0;
+  bool readable = false;
+  DeviceRecord record{};  // zero unless readable
+};
+
 class CRecordStore {
  public:
   CRecordStore();
@@ -65,6 +74,9 @@ class CRecordStore {
   bool DeviceExists(uint8_t devId);
   bool FirstDevice(DeviceRecord& record);
   bool NextDevice(DeviceRecord& record);
+  // The same walk, unreadable values included.
+  bool FirstDeviceEntry(DeviceEntry& entry);
+  bool NextDeviceEntry(DeviceEntry& entry);
   uint8_t FindDeviceByName(std::u16string_view name, uint8_t& devId);
   bool DeviceNameExists(std::u16string_view name);
 
@@ -121,6 +133,9 @@ class CRecordStore {
   // value (and the key, when asked); false at the end or on failure.
   bool Step(Db* db, FileCursor& cursor, uint32_t flag, void* out, size_t outSize, Bytes* key = nullptr);
   static void CloseCursor(FileCursor& cursor);
+  // The same step, handing over the entry's key and value as they are.
+  bool StepEntry(Db* db, FileCursor& cursor, uint32_t flag, Dbt& key, Dbt& data);
+  bool StepDeviceEntry(uint32_t flag, DeviceEntry& entry);
   void CloseLocked();
 
   // Partial reads: the first `size` bytes of a value (fewer when it is
