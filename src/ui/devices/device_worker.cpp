@@ -17,7 +17,7 @@ int OpenFormLink(CCommunication& connection, const DeviceLinkPlan& plan) {
   const bool serial = plan.mode == LINK_SERIAL;
   int result =
       connection.OpenLink(plan.mode, serial ? plan.port : 0, serial ? plan.baudIndex : 0, plan.deviceId, false);
-  if (result != LINK_OPEN) Show(GetConnectText(result));
+  if (result != LINK_OPEN) Show(connection.ConnectText(result));
   return result;
 }
 
@@ -105,11 +105,11 @@ bool ConnectForJob(CCommunication& connection, CRecordStore& store, const Device
       return ConnectByForm(connection, plan);
     case DeviceLinkKind::Registered:
       result = ConnectRegistered(connection, plan);
-      if (result != LINK_OPEN && plan.explainFailure) Show(GetConnectText(result));
+      if (result != LINK_OPEN && plan.explainFailure) Show(connection.ConnectText(result));
       return result == LINK_OPEN;
     case DeviceLinkKind::Stored:
       result = ConnectDevice(connection, store, plan.deviceId, true, false, true);
-      if (result != LINK_OPEN) Show(GetConnectText(result));
+      if (result != LINK_OPEN) Show(connection.ConnectText(result));
       return result == LINK_OPEN;
   }
   return false;

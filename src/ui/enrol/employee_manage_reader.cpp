@@ -109,7 +109,7 @@ void CEmployeeManageDlg::OnWorkDone(int operation, int result) {
   EnableControls(true);
   if (done->connectResult != LINK_OPEN) {
     // Delete has seen the link's own messages only; the others word the result.
-    if (operation != OP_DELETE_USERS) MessageBox(GetConnectText(done->connectResult));
+    if (operation != OP_DELETE_USERS) MessageBox(connection.ConnectText(done->connectResult));
     return;
   }
   if (operation == OP_CONNECT_FOR_ENROLL) {
