@@ -16,8 +16,10 @@ class CCliSession {
   CCliSession& operator=(const CCliSession&) = delete;
 
   // False after its message: no language module, the console (or another
-  // veyractl) is running, or the record files cannot be opened.
-  bool Start();
+  // veyractl) is running, or the record files cannot be opened. Without
+  // `openStore` the lock is taken and the files are left alone (restore
+  // replaces them, damaged or not).
+  bool Start(bool openStore = true);
 
   CCliMessages messages;
 

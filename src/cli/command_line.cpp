@@ -111,6 +111,27 @@ CliParseResult ParseCommandLine(int argc, const char* const* argv, CliRequest& r
   CLI::App* users = app.add_subcommand("users", "the PC's enrolment records of a reader, with names");
   AddDeviceIdArgument(*users, request.deviceId);
 
+  CLI::App* exportUsers = app.add_subcommand(
+      "export", "write a reader's users from the PC store to FILE: JSON with templates, or CSV (FILE ends in .csv) "
+                "without");
+  exportUsers->add_option("--device", request.deviceId, "device id of a registered reader (1-255)")
+      ->required()
+      ->check(CLI::Range(1, 255));
+  exportUsers->add_option("FILE", request.file, "the file to write")->required();
+  CLI::App* importUsers = app.add_subcommand(
+      "import", "read users from an exported FILE into the PC store (no reader is contacted); a bad file changes "
+                "nothing");
+  importUsers->add_option("FILE", request.file, "a file written by export (.json or .csv)")->required();
+  importUsers
+      ->add_option("--device", request.deviceId, "store the users under this registered device id instead")
+      ->check(CLI::Range(1, 255));
+  CLI::App* backup = app.add_subcommand(
+      "backup", "write the record files and the settings file to one tar archive with a manifest");
+  backup->add_option("FILE", request.file, "the archive to write")->required();
+  CLI::App* restore = app.add_subcommand(
+      "restore", "check a backup archive, then replace the PC's data with it, keeping the replaced files");
+  restore->add_option("FILE", request.file, "an archive written by backup")->required();
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -125,7 +146,8 @@ CliParseResult ParseCommandLine(int argc, const char* const* argv, CliRequest& r
   const std::pair<CLI::App*, CliCommand> commands[] = {
       {devices, CliCommand::Devices}, {scan, CliCommand::Scan}, {info, CliCommand::Info},
       {probe, CliCommand::Probe},     {add, CliCommand::Add},   {remove, CliCommand::Remove},
-      {users, CliCommand::Users},
+      {users, CliCommand::Users},     {exportUsers, CliCommand::Export}, {importUsers, CliCommand::Import},
+      {backup, CliCommand::Backup},   {restore, CliCommand::Restore},
   };
   for (const auto& [command, code] : commands)
     if (command->parsed()) request.command = code;

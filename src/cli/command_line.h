@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-enum class CliCommand { Devices, Scan, Info, Probe, Add, Remove, Users };
+enum class CliCommand { Devices, Scan, Info, Probe, Add, Remove, Users, Export, Import, Backup, Restore };
 
 struct CliRequest {
   CliCommand command = CliCommand::Devices;
@@ -16,6 +16,7 @@ struct CliRequest {
   int baudIndex = 0;     // index into BAUD_RATES
   std::string password;  // UTF-8, at most 14 characters
   bool usb = false;
+  std::string file;  // export, import, backup, restore
 };
 
 enum CliParseResult { CLI_RUN, CLI_HELP_SHOWN, CLI_BAD_USAGE };

@@ -25,6 +25,14 @@ CommandOutput Run(CCliSession& session, const CliRequest& request) {
       return RunRemove(session, id);
     case CliCommand::Users:
       return RunUsers(session, id);
+    case CliCommand::Export:
+      return RunExport(session, id, request.file);
+    case CliCommand::Import:
+      return RunImport(session, request.file, request.deviceId);
+    case CliCommand::Backup:
+      return RunBackup(session, request.file);
+    case CliCommand::Restore:
+      return RunRestore(session, request.file);
   }
   return {EXIT_BAD_USAGE};
 }
@@ -42,7 +50,7 @@ int main(int argc, char** argv) {
       break;
   }
   CCliSession session(request.debug);
-  if (!session.Start()) return EXIT_WORK_FAILED;
+  if (!session.Start(request.command != CliCommand::Restore)) return EXIT_WORK_FAILED;
   CommandOutput output = Run(session, request);
   if (output.exitCode == EXIT_OK) {
     // Names from old files may hold text that is not valid UTF-8 once converted.
