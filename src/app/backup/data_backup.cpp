@@ -51,25 +51,13 @@ std::string Sha256(const std::string& bytes) {
   return text;
 }
 
-// Synced before it is read: what the archive holds has reached the disk.
-bool ReadSyncedFile(const std::string& path, std::string& bytes) {
+// With `sync`, the file is synced before it is read: what the archive holds
+// has reached the disk.
+bool ReadWholeFile(const std::string& path, std::string& bytes, bool sync) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat info;
-  bool ok = fsync(fd) == 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  if (ok) {
-    bytes.resize(static_cast<size_t>(info.st_size));
-    ok = ReadAllAt(fd, bytes.data(), bytes.size(), 0);
-  }
-  close(fd);
-  return ok;
-}
-
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat info;
-  bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  bool ok = (!sync || fsync(fd) == 0) && fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   if (ok) {
     bytes.resize(static_cast<size_t>(info.st_size));
     ok = ReadAllAt(fd, bytes.data(), bytes.size(), 0);
@@ -194,7 +182,7 @@ BackupOutcome BackUpData(const BackupPlace& place, const std::string& archivePat
   std::vector<TarMember> members(1);
   for (const DataFile& file : DataFiles(place)) {
     TarMember member{file.name, {}};
-    if (!ReadSyncedFile(file.path, member.bytes)) return Failed(BACKUP_SOURCE_UNREADABLE, file.path);
+    if (!ReadWholeFile(file.path, member.bytes, true)) return Failed(BACKUP_SOURCE_UNREADABLE, file.path);
     outcome.entries.push_back({file.name, member.bytes.size(), Sha256(member.bytes)});
     members.push_back(std::move(member));
   }
@@ -214,7 +202,7 @@ BackupOutcome BackUpData(const BackupPlace& place, const std::string& archivePat
 
 BackupOutcome RestoreData(const BackupPlace& place, const std::string& archivePath) {
   std::string image;
-  if (!ReadWholeFile(archivePath, image)) return Failed(RESTORE_ARCHIVE_UNREADABLE, archivePath);
+  if (!ReadWholeFile(archivePath, image, false)) return Failed(RESTORE_ARCHIVE_UNREADABLE, archivePath);
   std::vector<TarMember> members;
   std::string reason;
   if (!ReadTarArchive(image, members, reason)) return Failed(RESTORE_ARCHIVE_DAMAGED, archivePath, reason);
