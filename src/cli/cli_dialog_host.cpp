@@ -24,12 +24,24 @@ int CCliDialogHost::RunChildDialog(CDialog& /*child*/) { return IDCANCEL_RESULT;
 
 void CCliDialogHost::EndDialog(int /*result*/) { ended = true; }
 
+void CCliDialogHost::Interrupt() {
+  std::lock_guard<std::mutex> guard(lock);
+  interruptPending = true;
+  wake.notify_all();
+}
+
 PostedMessage CCliDialogHost::PumpUntil(uint32_t message) {
   for (;;) {
     PostedMessage next;
     {
       std::unique_lock<std::mutex> guard(lock);
-      wake.wait(guard, [this] { return !posted.empty(); });
+      wake.wait(guard, [this] { return !posted.empty() || interruptPending; });
+      if (interruptPending) {
+        interruptPending = false;
+        guard.unlock();
+        if (onInterrupt) onInterrupt();
+        continue;
+      }
       next = posted.front();
       posted.pop_front();
     }

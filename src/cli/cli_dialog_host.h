@@ -43,6 +43,10 @@ class CCliDialogHost : public IDialogHost {
 
   // Sees every message just before the dialog gets it.
   std::function<void(const PostedMessage&)> onDeliver;
+  // Thread-safe: the pump runs `onInterrupt` (the dialog's Cancel) on its
+  // own thread before it delivers the next message.
+  void Interrupt();
+  std::function<void()> onInterrupt;
   bool Ended() const { return ended; }
 
  private:
@@ -52,4 +56,5 @@ class CCliDialogHost : public IDialogHost {
   std::condition_variable wake;
   std::deque<PostedMessage> posted;
   bool ended = false;
+  bool interruptPending = false;
 };

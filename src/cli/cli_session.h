@@ -3,6 +3,8 @@
 // settings file, switch to its language, take the single-instance lock that
 // VeyraControl takes, open the record files.
 #include "app/veyra_process.h"
+#include "cli/cli_dialog_host.h"
+#include "cli/cli_interrupt.h"
 #include "cli/cli_messages.h"
 #include "platform/debug_output.h"
 #include "platform/instance_lock.h"
@@ -21,6 +23,8 @@ class CCliSession {
   // replaces them, damaged or not).
   bool Start(bool openStore = true);
 
+  // First of all: no thread may exist before it blocks SIGINT.
+  CCliInterrupt interrupt;
   CCliMessages messages;
 
  private:
@@ -47,4 +51,21 @@ class CCliSession {
 
  public:
   CVeyraProcess process;
+};
+
+// While it lives, Ctrl-C runs `cancel` on the pump thread of `host`, as the
+// dialog's Cancel button would.
+class CCancelOnInterrupt {
+ public:
+  CCancelOnInterrupt(CCliSession& session, CCliDialogHost& host, std::function<void()> cancel)
+      : interrupt(session.interrupt) {
+    host.onInterrupt = std::move(cancel);
+    interrupt.SetHandler([&host] { host.Interrupt(); });
+  }
+  ~CCancelOnInterrupt() { interrupt.SetHandler(nullptr); }
+  CCancelOnInterrupt(const CCancelOnInterrupt&) = delete;
+  CCancelOnInterrupt& operator=(const CCancelOnInterrupt&) = delete;
+
+ private:
+  CCliInterrupt& interrupt;
 };

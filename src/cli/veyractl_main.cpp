@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
   CCliSession session(request.debug);
   if (!session.Start(request.command != CliCommand::Restore)) return EXIT_WORK_FAILED;
   CommandOutput output = Run(session, request);
+  if (session.interrupt.Interrupted()) return EXIT_INTERRUPTED;
   if (output.exitCode == EXIT_OK) {
     // Names from old files may hold text that is not valid UTF-8 once converted.
     const std::string data =
