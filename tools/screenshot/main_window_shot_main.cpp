@@ -1,14 +1,10 @@
 // Draws the main window after a scan against simulated readers into a PNG,
 // for the README: readers 2 and 5 answer on COM1, reader 9 is registered but
 // absent. Usage: veyra-screenshot OUTPUT.png
-#include <stdlib.h>
-
 #include <QApplication>
 #include <QTableWidget>
 #include <QTimer>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "app/resource_module_loader.h"
@@ -19,21 +15,14 @@
 #include "qt/main_window_view.h"
 #include "qt/qt_message_boxes.h"
 #include "reader-sim/reader_sim.h"
+#include "screenshot/screenshot_home.h"
 #include "store/record_store.h"
 #include "support/reader_record.h"
 
-
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT.png\n", argv[0]);
-    return 2;
-  }
-  // A private home: the demo's register and port map never touch the user's.
-  char pattern[] = "/tmp/veyra-shot-XXXXXX";
-  std::string root = mkdtemp(pattern);
-  setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-  setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", root.c_str(), 1);
+  const char* output = ScreenshotOutput(argc, argv);
+  if (output == nullptr) return 2;
+  ScreenshotHome home;
 
   QApplication application(argc, argv);
   QtMessageBoxes boxes;
@@ -66,13 +55,11 @@ int main(int argc, char** argv) {
   QObject::connect(&poll, &QTimer::timeout, [&] {
     if (window.Scanning()) return;
     view.DeviceList()->clearSelection();
-    status = view.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+    status = view.grab().save(QString::fromLocal8Bit(output)) ? 0 : 1;
     application.quit();
   });
   poll.start(50);
   application.exec();
   bus.Stop();
-  std::error_code ignored;
-  std::filesystem::remove_all(root, ignored);
   return status;
 }
