@@ -28,6 +28,7 @@ CommandOutput RunUsers(CCliSession& session, uint8_t id);
 CommandOutput RunExport(CCliSession& session, uint8_t deviceId, const std::string& file);
 // `deviceOverride` 0 = the device the file names.
 CommandOutput RunImport(CCliSession& session, const std::string& file, int deviceOverride);
+CommandOutput RunEnroll(CCliSession& session, const CliRequest& request);
 CommandOutput RunBackup(CCliSession& session, const std::string& archive);
 // Call on a session started without opening the store.
 CommandOutput RunRestore(CCliSession& session, const std::string& archive);

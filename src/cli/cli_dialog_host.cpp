@@ -45,8 +45,25 @@ PostedMessage CCliDialogHost::PumpUntil(uint32_t message) {
       next = posted.front();
       posted.pop_front();
     }
-    if (onDeliver) onDeliver(next);
-    dialog.OnMessage(next.message, next.wParam, next.lParam);
+    Deliver(next);
     if (next.message == message) return next;
   }
+}
+
+bool CCliDialogHost::PumpPending() {
+  PostedMessage next;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    if (posted.empty()) return false;
+    next = posted.front();
+    posted.pop_front();
+  }
+  Deliver(next);
+  return true;
+}
+
+void CCliDialogHost::Deliver(const PostedMessage& next) {
+  if (onDeliver) onDeliver(next);
+  dialog.OnMessage(next.message, next.wParam, next.lParam);
+  if (onDelivered) onDelivered(next);
 }

@@ -132,6 +132,16 @@ CliParseResult ParseCommandLine(int argc, const char* const* argv, CliRequest& r
       "restore", "check a backup archive, then replace the PC's data with it, keeping the replaced files");
   restore->add_option("FILE", request.file, "an archive written by backup")->required();
 
+  CLI::App* enroll = app.add_subcommand(
+      "enroll", "the Enroll dialog: enrol a user's card or finger on a registered reader and record it on the PC");
+  AddDeviceIdArgument(*enroll, request.deviceId);
+  enroll->add_option("USER", request.userId, "user id (0-4294967295)")->required()->check(CLI::Range(0LL, 4294967295LL));
+  CLI::Option* card = enroll->add_flag("--card", request.card, "enrol a card");
+  CLI::Option* finger =
+      enroll->add_option("--finger", request.finger, "enrol finger 0 or 1")->check(CLI::IsMember({0, 1}));
+  card->excludes(finger);
+  enroll->add_flag("--update", request.update, "replace what the reader already holds for the user");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -147,10 +157,14 @@ CliParseResult ParseCommandLine(int argc, const char* const* argv, CliRequest& r
       {devices, CliCommand::Devices}, {scan, CliCommand::Scan}, {info, CliCommand::Info},
       {probe, CliCommand::Probe},     {add, CliCommand::Add},   {remove, CliCommand::Remove},
       {users, CliCommand::Users},     {exportUsers, CliCommand::Export}, {importUsers, CliCommand::Import},
-      {backup, CliCommand::Backup},   {restore, CliCommand::Restore},
+      {backup, CliCommand::Backup},   {restore, CliCommand::Restore},       {enroll, CliCommand::Enroll},
   };
   for (const auto& [command, code] : commands)
     if (command->parsed()) request.command = code;
+  if (enroll->parsed() && !request.card && request.finger < 0) {
+    std::fprintf(stderr, "veyractl: enroll needs --card or --finger 0|1\nRun with --help for more information.\n");
+    return CLI_BAD_USAGE;
+  }
   request.portIndex = IndexOf(PortNames(), port);
   request.baudIndex = IndexOf(BaudNames(), baud);
   return CLI_RUN;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-enum class CliCommand { Devices, Scan, Info, Probe, Add, Remove, Users, Export, Import, Backup, Restore };
+enum class CliCommand { Devices, Scan, Info, Probe, Add, Remove, Users, Export, Import, Backup, Restore, Enroll };
 
 struct CliRequest {
   CliCommand command = CliCommand::Devices;
@@ -17,6 +17,11 @@ struct CliRequest {
   std::string password;  // UTF-8, at most 14 characters
   bool usb = false;
   std::string file;  // export, import, backup, restore
+  // enroll
+  int64_t userId = 0;
+  bool card = false;
+  int finger = -1;  // 0 or 1; -1 = not given
+  bool update = false;
 };
 
 enum CliParseResult { CLI_RUN, CLI_HELP_SHOWN, CLI_BAD_USAGE };

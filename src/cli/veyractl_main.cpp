@@ -29,6 +29,8 @@ CommandOutput Run(CCliSession& session, const CliRequest& request) {
       return RunExport(session, id, request.file);
     case CliCommand::Import:
       return RunImport(session, request.file, request.deviceId);
+    case CliCommand::Enroll:
+      return RunEnroll(session, request);
     case CliCommand::Backup:
       return RunBackup(session, request.file);
     case CliCommand::Restore:
