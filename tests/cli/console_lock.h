@@ -4,18 +4,23 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "platform/instance_lock.h"
 
 // Holds the lock until destroyed.
 class ConsoleHoldingTheLock {
  public:
-  ConsoleHoldingTheLock() {
+  // `runtimeDirectory`: the console's own XDG_RUNTIME_DIR (a login other than the test's).
+  explicit ConsoleHoldingTheLock(const std::string& runtimeDirectory = {}) {
     // Close-on-exec keeps the pipes out of the veyractl runs.
     if (pipe2(ready, O_CLOEXEC) != 0 || pipe2(release, O_CLOEXEC) != 0) return;
     child = fork();
     if (child == 0) {
       close(release[1]);  // else the end of the test never reads as end of file here
       close(ready[0]);
+      if (!runtimeDirectory.empty()) setenv("XDG_RUNTIME_DIR", runtimeDirectory.c_str(), 1);
       CInstanceLock lock;
       char held = lock.Acquire() ? 'y' : 'n';
       if (write(ready[1], &held, 1) != 1) _exit(1);

@@ -1,4 +1,8 @@
 // The console's single-instance lock and the settings file's language.
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include "cli/console_lock.h"
 #include "cli/veyractl_fixture.h"
 #include "platform/instance_lock.h"
@@ -33,6 +37,30 @@ TEST_F(VeyractlTest, RefusesWhileTheConsoleRunsInTheActiveLanguage) {
     }
   }
   WithStore([](CRecordStore& store) { EXPECT_TRUE(store.DeviceExists(1)) << "nothing was removed"; });
+}
+
+// The lock guards the data folder: a console started from another login
+// (another runtime folder) still keeps veyractl off its files.
+TEST_F(VeyractlTest, LockLivesInTheDataFolderNotTheRuntimeFolder) {
+  Add("Front door", 1);
+  const std::string otherRuntime = Scratch() + "/other-run";
+  ASSERT_EQ(mkdir(otherRuntime.c_str(), 0700), 0);
+  {
+    ConsoleHoldingTheLock console(otherRuntime);
+    ASSERT_TRUE(console.Holding());
+    EXPECT_TRUE(std::filesystem::exists(DataDirectory() + "KT418_QUANDEL_VEYRA_CONTROL.lock"));
+    EXPECT_TRUE(std::filesystem::is_empty(otherRuntime));
+    VeyractlRun run = Run({"remove", "1"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "Program already is running.\n");
+  }
+  WithStore([](CRecordStore& store) { EXPECT_TRUE(store.DeviceExists(1)); });
+
+  // Another data folder is another set of files: no conflict.
+  ConsoleHoldingTheLock console;
+  ASSERT_TRUE(console.Holding());
+  CInstanceLock elsewhere;
+  EXPECT_TRUE(elsewhere.Acquire(Scratch() + "/"));
 }
 
 TEST_F(VeyractlTest, TextsFollowTheSettingsLanguage) {

@@ -10,6 +10,7 @@
 #include "app/resource_module_loader.h"
 #include "app/veyra_control_dlg.h"
 #include "link/communication.h"
+#include "platform/instance_lock.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 #include "qt/main_window_view.h"
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
   if (!LoadResourceModule(0)) return 1;
 
   std::u16string directory = FromUtf8(DataDirectory());
+  CInstanceLock instanceLock;  // outlives the store below
+  if (!instanceLock.Acquire(DataDirectory())) return 1;
   CRecordStore store;
   store.Open(directory);
   store.PutDevice(2, ReaderRecord({.id = 2, .name = u"Front Gate", .password = "1111"}));
