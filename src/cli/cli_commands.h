@@ -29,6 +29,10 @@ CommandOutput RunExport(CCliSession& session, uint8_t deviceId, const std::strin
 // `deviceOverride` 0 = the device the file names.
 CommandOutput RunImport(CCliSession& session, const std::string& file, int deviceOverride);
 CommandOutput RunEnroll(CCliSession& session, const CliRequest& request);
+CommandOutput RunDirectoryList(CCliSession& session);
+CommandOutput RunDirectoryAdd(CCliSession& session, const CliRequest& request);
+CommandOutput RunDirectoryRemove(CCliSession& session, const CliRequest& request);
+CommandOutput RunDirectoryPhoto(CCliSession& session, const CliRequest& request);
 CommandOutput RunBackup(CCliSession& session, const std::string& archive);
 // Call on a session started without opening the store.
 CommandOutput RunRestore(CCliSession& session, const std::string& archive);

@@ -169,6 +169,23 @@ CliParseResult ParseCommandLine(int argc, const char* const* argv, CliRequest& r
   card->excludes(finger);
   enroll->add_flag("--update", request.update, "replace what the reader already holds for the user");
 
+  CLI::App* directory = app.add_subcommand("directory", "the user directory, as All Employee Manage shows it");
+  directory->require_subcommand(1, 1);
+  CLI::App* directoryList = directory->add_subcommand("list", "the users with their names");
+  CLI::App* directoryAdd =
+      directory->add_subcommand("add", "register a user's name (and photo), replacing an existing entry");
+  directoryAdd->add_option("USER", request.userId, "user id (0-4294967295)")
+      ->required()
+      ->check(CLI::Range(0LL, 4294967295LL));
+  directoryAdd->add_option("--name", request.name, "the user's name")->required();
+  directoryAdd->add_option("--photo", request.file, "a BMP, JPEG or PNG picture stored as the user's photo")
+      ->check(CLI::ExistingFile);
+  CLI::App* directoryRemove = directory->add_subcommand("remove", "delete users from the directory");
+  directoryRemove->add_option("USER", request.userIds, "user ids")->required()->check(CLI::Range(0LL, 4294967295LL));
+  CLI::App* directoryPhoto = directory->add_subcommand("photo", "write a user's stored photo to a file");
+  directoryPhoto->add_option("USER", request.userId, "user id")->required()->check(CLI::Range(0LL, 4294967295LL));
+  directoryPhoto->add_option("--out", request.file, "the file to write (JPEG)")->required();
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -185,6 +202,8 @@ CliParseResult ParseCommandLine(int argc, const char* const* argv, CliRequest& r
       {probe, CliCommand::Probe},     {add, CliCommand::Add},   {remove, CliCommand::Remove},
       {users, CliCommand::Users},     {exportUsers, CliCommand::Export}, {importUsers, CliCommand::Import},
       {backup, CliCommand::Backup},   {restore, CliCommand::Restore},       {enroll, CliCommand::Enroll},
+      {directoryList, CliCommand::DirectoryList},     {directoryAdd, CliCommand::DirectoryAdd},
+      {directoryRemove, CliCommand::DirectoryRemove}, {directoryPhoto, CliCommand::DirectoryPhoto},
   };
   for (const auto& [command, code] : commands)
     if (command->parsed()) request.command = code;

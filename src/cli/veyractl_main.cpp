@@ -31,6 +31,14 @@ CommandOutput Run(CCliSession& session, const CliRequest& request) {
       return RunImport(session, request.file, request.deviceId);
     case CliCommand::Enroll:
       return RunEnroll(session, request);
+    case CliCommand::DirectoryList:
+      return RunDirectoryList(session);
+    case CliCommand::DirectoryAdd:
+      return RunDirectoryAdd(session, request);
+    case CliCommand::DirectoryRemove:
+      return RunDirectoryRemove(session, request);
+    case CliCommand::DirectoryPhoto:
+      return RunDirectoryPhoto(session, request);
     case CliCommand::Backup:
       return RunBackup(session, request.file);
     case CliCommand::Restore:
