@@ -17,6 +17,8 @@ class MainWindowView : public QtDialogView {
   Q_OBJECT
  public:
   MainWindowView(CVeyraControlDlg& logic, QWidget* parent);
+  // Keeps the window's size and position for the next start.
+  ~MainWindowView() override;
 
   void DataToControls() override;
   void ControlsToData() override {}
@@ -34,6 +36,8 @@ class MainWindowView : public QtDialogView {
   std::function<QString(bool save)> chooseArchive;
 
  private:
+  void FitColumns();
+
   CVeyraControlDlg& dialog;
   QMenuBar* menuBar;
   QMenu* fileMenu;
