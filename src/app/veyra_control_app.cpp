@@ -61,6 +61,7 @@ bool CVeyraControlApp::InitInstance(IAppShell& shell) {
   };
   dialogs.about = []() -> std::unique_ptr<CDialog> { return std::make_unique<CAboutDlg>(); };
   CVeyraControlDlg mainWindow(process.store, process.connection, directory, std::move(dialogs));
+  mainWindow.onSettingsRestored = [this] { process.settings.Load(&process.settingsBlock); };
   shell.RunModal(mainWindow);
   ending = Ending::MainWindowClosed;
   return false;

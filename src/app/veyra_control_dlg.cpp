@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "app/main_window_texts.h"
+#include "app/backup/backup_texts.h"
 #include "app/menu_strings.h"
 #include "link/communication.h"
 #include "link/device_connect.h"
@@ -47,6 +48,9 @@ void CVeyraControlDlg::ApplyTexts() {
   menuFile = LoadResString(IDS_MENU_FILE);
   menuSetting = LoadResString(IDS_MENU_SETTING);
   menuExit = LoadResString(IDS_MENU_EXIT);
+  menuBackUp = LoadResString(IDS_MENU_BACK_UP);
+  menuRestore = LoadResString(IDS_MENU_RESTORE);
+  backupFileFilter = LoadResString(IDS_BACKUP_FILE_FILTER);
   aboutItem = LoadResString(IDS_ABOUT_ITEM);
   allEmployeeText = LoadResString(IDS_ALL_EMPLOYEE_MANAGE);
   deviceManageText = LoadResString(IDS_DEVICE_MANAGE);

@@ -59,6 +59,9 @@ class CVeyraControlDlg : public CDialog {
   void OnExit();
   void OnScanButton();
   void OnAbout();
+  // File menu: the view has asked for the archive's name (empty = cancelled).
+  void OnBackUp(const std::u16string& archivePath);
+  void OnRestore(const std::u16string& archivePath);
 
   void ApplyTexts();
   void RefreshDeviceList();
@@ -68,6 +71,7 @@ class CVeyraControlDlg : public CDialog {
   // Members the view shows.
   std::u16string caption;
   std::u16string menuFile, menuSetting, menuExit, aboutItem;
+  std::u16string menuBackUp, menuRestore, backupFileFilter;
   std::u16string groupText;
   std::u16string allEmployeeText, deviceManageText, employeeManageText, upDownloadText, scanText, exitText;
   std::vector<std::u16string> columnHeaders;  // empty until ApplyTexts inserts the four columns
@@ -75,6 +79,10 @@ class CVeyraControlDlg : public CDialog {
   bool buttonsEnabled = true;      // the six buttons
   bool scanButtonEnabled = true;   // the scan button alone, while a scan runs
   bool settingEnabled = true;      // the Setting command: off while a scan runs (one store user)
+                                   // and so are Back Up and Restore
+
+  // Reloads the settings block after a restore replaced the settings file.
+  std::function<void()> onSettingsRestored;
 
   bool Scanning() const { return scanning; }
 

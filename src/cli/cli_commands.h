@@ -25,6 +25,17 @@ CommandOutput RunInfo(CCliSession& session, uint8_t id);
 CommandOutput RunProbe(CCliSession& session, const CliRequest& request);
 CommandOutput RunScan(CCliSession& session);
 CommandOutput RunUsers(CCliSession& session, uint8_t id);
+CommandOutput RunExport(CCliSession& session, uint8_t deviceId, const std::string& file);
+// `deviceOverride` 0 = the device the file names.
+CommandOutput RunImport(CCliSession& session, const std::string& file, int deviceOverride);
+CommandOutput RunEnroll(CCliSession& session, const CliRequest& request);
+CommandOutput RunDirectoryList(CCliSession& session);
+CommandOutput RunDirectoryAdd(CCliSession& session, const CliRequest& request);
+CommandOutput RunDirectoryRemove(CCliSession& session, const CliRequest& request);
+CommandOutput RunDirectoryPhoto(CCliSession& session, const CliRequest& request);
+CommandOutput RunBackup(CCliSession& session, const std::string& archive);
+// Call on a session started without opening the store.
+CommandOutput RunRestore(CCliSession& session, const std::string& archive);
 
 // "Please Select Device" when `id` is not registered; the subcommand then fails.
 bool RequireRegistered(CCliSession& session, uint8_t id);

@@ -24,17 +24,46 @@ int CCliDialogHost::RunChildDialog(CDialog& /*child*/) { return IDCANCEL_RESULT;
 
 void CCliDialogHost::EndDialog(int /*result*/) { ended = true; }
 
+void CCliDialogHost::Interrupt() {
+  std::lock_guard<std::mutex> guard(lock);
+  interruptPending = true;
+  wake.notify_all();
+}
+
 PostedMessage CCliDialogHost::PumpUntil(uint32_t message) {
   for (;;) {
     PostedMessage next;
     {
       std::unique_lock<std::mutex> guard(lock);
-      wake.wait(guard, [this] { return !posted.empty(); });
+      wake.wait(guard, [this] { return !posted.empty() || interruptPending; });
+      if (interruptPending) {
+        interruptPending = false;
+        guard.unlock();
+        if (onInterrupt) onInterrupt();
+        continue;
+      }
       next = posted.front();
       posted.pop_front();
     }
-    if (onDeliver) onDeliver(next);
-    dialog.OnMessage(next.message, next.wParam, next.lParam);
+    Deliver(next);
     if (next.message == message) return next;
   }
+}
+
+bool CCliDialogHost::PumpPending() {
+  PostedMessage next;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    if (posted.empty()) return false;
+    next = posted.front();
+    posted.pop_front();
+  }
+  Deliver(next);
+  return true;
+}
+
+void CCliDialogHost::Deliver(const PostedMessage& next) {
+  if (onDeliver) onDeliver(next);
+  dialog.OnMessage(next.message, next.wParam, next.lParam);
+  if (onDelivered) onDelivered(next);
 }

@@ -40,16 +40,26 @@ class CCliDialogHost : public IDialogHost {
   // Delivers posted messages, waiting for more, until `message` has been
   // delivered; returns it. Call only while a worker will post it.
   PostedMessage PumpUntil(uint32_t message);
+  // Delivers one message already posted; false when none waits.
+  bool PumpPending();
 
-  // Sees every message just before the dialog gets it.
+  // Sees every message just before the dialog gets it, and just after.
   std::function<void(const PostedMessage&)> onDeliver;
+  std::function<void(const PostedMessage&)> onDelivered;
+  // Thread-safe: the pump runs `onInterrupt` (the dialog's Cancel) on its
+  // own thread before it delivers the next message.
+  void Interrupt();
+  std::function<void()> onInterrupt;
   bool Ended() const { return ended; }
 
  private:
+  void Deliver(const PostedMessage& next);
+
   CDialog& dialog;
   IMessageBoxes& messages;
   std::mutex lock;
   std::condition_variable wake;
   std::deque<PostedMessage> posted;
   bool ended = false;
+  bool interruptPending = false;
 };

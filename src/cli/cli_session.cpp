@@ -12,7 +12,7 @@ constexpr uint32_t IDS_ALREADY_RUNNING = 278;
 
 CCliSession::CCliSession(bool keepDebugOutput) : quiet(keepDebugOutput) {}
 
-bool CCliSession::Start() {
+bool CCliSession::Start(bool openStore) {
   process.settings.Load(&process.settingsBlock);
   if (!LoadResourceModule(process.settingsBlock.language)) return false;
   std::u16string settingsNotice = SettingsNotice(process.settings);
@@ -23,6 +23,7 @@ bool CCliSession::Start() {
     messages.Show(LoadResString(IDS_ALREADY_RUNNING), u"Veyra Control", MB_ICON_WARNING, MB_BUTTONS_OK);
     return false;
   }
+  if (!openStore) return true;
   if (process.store.Open(FromUtf8(directory)) != 0) {
     // The console carries no text for this; it shows an empty list instead.
     messages.Show(u"Can not open the record files in " + FromUtf8(directory), {}, MB_ICON_ERROR,

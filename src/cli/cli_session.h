@@ -3,6 +3,8 @@
 // settings file, switch to its language, take the single-instance lock that
 // VeyraControl takes, open the record files.
 #include "app/veyra_process.h"
+#include "cli/cli_dialog_host.h"
+#include "cli/cli_interrupt.h"
 #include "cli/cli_messages.h"
 #include "platform/debug_output.h"
 #include "platform/instance_lock.h"
@@ -16,9 +18,13 @@ class CCliSession {
   CCliSession& operator=(const CCliSession&) = delete;
 
   // False after its message: no language module, the console (or another
-  // veyractl) is running, or the record files cannot be opened.
-  bool Start();
+  // veyractl) is running, or the record files cannot be opened. Without
+  // `openStore` the lock is taken and the files are left alone (restore
+  // replaces them, damaged or not).
+  bool Start(bool openStore = true);
 
+  // First of all: no thread may exist before it blocks SIGINT.
+  CCliInterrupt interrupt;
   CCliMessages messages;
 
  private:
@@ -45,4 +51,21 @@ class CCliSession {
 
  public:
   CVeyraProcess process;
+};
+
+// While it lives, Ctrl-C runs `cancel` on the pump thread of `host`, as the
+// dialog's Cancel button would.
+class CCancelOnInterrupt {
+ public:
+  CCancelOnInterrupt(CCliSession& session, CCliDialogHost& host, std::function<void()> cancel)
+      : interrupt(session.interrupt) {
+    host.onInterrupt = std::move(cancel);
+    interrupt.SetHandler([&host] { host.Interrupt(); });
+  }
+  ~CCancelOnInterrupt() { interrupt.SetHandler(nullptr); }
+  CCancelOnInterrupt(const CCancelOnInterrupt&) = delete;
+  CCancelOnInterrupt& operator=(const CCancelOnInterrupt&) = delete;
+
+ private:
+  CCliInterrupt& interrupt;
 };

@@ -138,6 +138,54 @@ CliParseResult ParseCommandLine(int argc, const char* const* argv, CliRequest& r
   CLI::App* users = app.add_subcommand("users", "the PC's enrolment records of a reader, with names");
   AddDeviceIdArgument(*users, request.deviceId);
 
+  CLI::App* exportUsers = app.add_subcommand(
+      "export", "write a reader's users from the PC store to FILE: JSON with templates, or CSV (FILE ends in .csv) "
+                "without");
+  exportUsers->add_option("--device", request.deviceId, "device id of a registered reader (1-255)")
+      ->required()
+      ->check(CLI::Range(1, 255));
+  exportUsers->add_option("FILE", request.file, "the file to write")->required();
+  CLI::App* importUsers = app.add_subcommand(
+      "import", "read users from an exported FILE into the PC store (no reader is contacted); a bad file changes "
+                "nothing");
+  importUsers->add_option("FILE", request.file, "a file written by export (.json or .csv)")->required();
+  importUsers
+      ->add_option("--device", request.deviceId, "store the users under this registered device id instead")
+      ->check(CLI::Range(1, 255));
+  CLI::App* backup = app.add_subcommand(
+      "backup", "write the record files and the settings file to one tar archive with a manifest");
+  backup->add_option("FILE", request.file, "the archive to write")->required();
+  CLI::App* restore = app.add_subcommand(
+      "restore", "check a backup archive, then replace the PC's data with it, keeping the replaced files");
+  restore->add_option("FILE", request.file, "an archive written by backup")->required();
+
+  CLI::App* enroll = app.add_subcommand(
+      "enroll", "the Enroll dialog: enrol a user's card or finger on a registered reader and record it on the PC");
+  AddDeviceIdArgument(*enroll, request.deviceId);
+  enroll->add_option("USER", request.userId, "user id (0-4294967295)")->required()->check(CLI::Range(0LL, 4294967295LL));
+  CLI::Option* card = enroll->add_flag("--card", request.card, "enrol a card");
+  CLI::Option* finger =
+      enroll->add_option("--finger", request.finger, "enrol finger 0 or 1")->check(CLI::IsMember({0, 1}));
+  card->excludes(finger);
+  enroll->add_flag("--update", request.update, "replace what the reader already holds for the user");
+
+  CLI::App* directory = app.add_subcommand("directory", "the user directory, as All Employee Manage shows it");
+  directory->require_subcommand(1, 1);
+  CLI::App* directoryList = directory->add_subcommand("list", "the users with their names");
+  CLI::App* directoryAdd =
+      directory->add_subcommand("add", "register a user's name (and photo), replacing an existing entry");
+  directoryAdd->add_option("USER", request.userId, "user id (0-4294967295)")
+      ->required()
+      ->check(CLI::Range(0LL, 4294967295LL));
+  directoryAdd->add_option("--name", request.name, "the user's name")->required();
+  directoryAdd->add_option("--photo", request.file, "a BMP, JPEG or PNG picture stored as the user's photo")
+      ->check(CLI::ExistingFile);
+  CLI::App* directoryRemove = directory->add_subcommand("remove", "delete users from the directory");
+  directoryRemove->add_option("USER", request.userIds, "user ids")->required()->check(CLI::Range(0LL, 4294967295LL));
+  CLI::App* directoryPhoto = directory->add_subcommand("photo", "write a user's stored photo to a file");
+  directoryPhoto->add_option("USER", request.userId, "user id")->required()->check(CLI::Range(0LL, 4294967295LL));
+  directoryPhoto->add_option("--out", request.file, "the file to write (JPEG)")->required();
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -152,10 +200,17 @@ CliParseResult ParseCommandLine(int argc, const char* const* argv, CliRequest& r
   const std::pair<CLI::App*, CliCommand> commands[] = {
       {devices, CliCommand::Devices}, {scan, CliCommand::Scan}, {info, CliCommand::Info},
       {probe, CliCommand::Probe},     {add, CliCommand::Add},   {remove, CliCommand::Remove},
-      {users, CliCommand::Users},
+      {users, CliCommand::Users},     {exportUsers, CliCommand::Export}, {importUsers, CliCommand::Import},
+      {backup, CliCommand::Backup},   {restore, CliCommand::Restore},       {enroll, CliCommand::Enroll},
+      {directoryList, CliCommand::DirectoryList},     {directoryAdd, CliCommand::DirectoryAdd},
+      {directoryRemove, CliCommand::DirectoryRemove}, {directoryPhoto, CliCommand::DirectoryPhoto},
   };
   for (const auto& [command, code] : commands)
     if (command->parsed()) request.command = code;
+  if (enroll->parsed() && !request.card && request.finger < 0) {
+    std::fprintf(stderr, "veyractl: enroll needs --card or --finger 0|1\nRun with --help for more information.\n");
+    return CLI_BAD_USAGE;
+  }
   request.portIndex = IndexOf(PortNames(), port);
   request.baudIndex = IndexOf(BaudNames(), baud);
   return CLI_RUN;

@@ -3,8 +3,10 @@
 // that refuse bad values before anything is opened.
 #include <cstdint>
 #include <string>
+#include <vector>
 
-enum class CliCommand { Devices, Scan, Info, Probe, Add, Remove, Users };
+enum class CliCommand { Devices, Scan, Info, Probe, Add, Remove, Users, Export, Import, Backup, Restore, Enroll,
+                        DirectoryList, DirectoryAdd, DirectoryRemove, DirectoryPhoto };
 
 struct CliRequest {
   CliCommand command = CliCommand::Devices;
@@ -16,6 +18,13 @@ struct CliRequest {
   int baudIndex = 0;     // index into BAUD_RATES
   std::string password;  // UTF-8, at most 14 characters
   bool usb = false;
+  std::string file;  // export, import, backup, restore
+  // enroll
+  int64_t userId = 0;
+  bool card = false;
+  int finger = -1;  // 0 or 1; -1 = not given
+  bool update = false;
+  std::vector<int64_t> userIds;  // directory remove
 };
 
 enum CliParseResult { CLI_RUN, CLI_HELP_SHOWN, CLI_BAD_USAGE };

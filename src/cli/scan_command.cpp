@@ -37,6 +37,10 @@ CommandOutput RunScan(CCliSession& session) {
   };
   host.Open();
   window.OnScanButton();
+  // The scan button is the scan's Cancel while it runs.
+  CCancelOnInterrupt cancel(session, host, [&window] {
+    if (window.Scanning()) window.OnScanButton();
+  });
   if (window.Scanning()) {
     const PostedMessage done = host.PumpUntil(WM_USER_WORK_DONE);
     if (done.lParam != 0) return {EXIT_WORK_FAILED};

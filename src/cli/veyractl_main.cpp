@@ -25,6 +25,24 @@ CommandOutput Run(CCliSession& session, const CliRequest& request) {
       return RunRemove(session, id);
     case CliCommand::Users:
       return RunUsers(session, id);
+    case CliCommand::Export:
+      return RunExport(session, id, request.file);
+    case CliCommand::Import:
+      return RunImport(session, request.file, request.deviceId);
+    case CliCommand::Enroll:
+      return RunEnroll(session, request);
+    case CliCommand::DirectoryList:
+      return RunDirectoryList(session);
+    case CliCommand::DirectoryAdd:
+      return RunDirectoryAdd(session, request);
+    case CliCommand::DirectoryRemove:
+      return RunDirectoryRemove(session, request);
+    case CliCommand::DirectoryPhoto:
+      return RunDirectoryPhoto(session, request);
+    case CliCommand::Backup:
+      return RunBackup(session, request.file);
+    case CliCommand::Restore:
+      return RunRestore(session, request.file);
   }
   return {EXIT_BAD_USAGE};
 }
@@ -42,8 +60,9 @@ int main(int argc, char** argv) {
       break;
   }
   CCliSession session(request.debug);
-  if (!session.Start()) return EXIT_WORK_FAILED;
+  if (!session.Start(request.command != CliCommand::Restore)) return EXIT_WORK_FAILED;
   CommandOutput output = Run(session, request);
+  if (session.interrupt.Interrupted()) return EXIT_INTERRUPTED;
   if (output.exitCode == EXIT_OK) {
     // Names from old files may hold text that is not valid UTF-8 once converted.
     const std::string data =

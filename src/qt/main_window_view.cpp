@@ -1,6 +1,7 @@
 #include "qt/main_window_view.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <algorithm>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -29,6 +30,8 @@ MainWindowView::MainWindowView(CVeyraControlDlg& logicRef, QWidget* parent)
   menuBar = new QMenuBar(this);
   fileMenu = menuBar->addMenu(QString());
   settingAction = fileMenu->addAction(QString());
+  backUpAction = fileMenu->addAction(QString());
+  restoreAction = fileMenu->addAction(QString());
   exitAction = fileMenu->addAction(QString());
   aboutAction = menuBar->addAction(QString());
   outer->setMenuBar(menuBar);
@@ -75,6 +78,15 @@ MainWindowView::MainWindowView(CVeyraControlDlg& logicRef, QWidget* parent)
   connect(scanButton, &QPushButton::clicked, this, [this] { dialog.OnScanButton(); });
   connect(exitButton, &QPushButton::clicked, this, [this] { dialog.OnExit(); });
   connect(settingAction, &QAction::triggered, this, [this] { dialog.OnSetting(); });
+  chooseArchive = [this](bool save) {
+    const QString filter = ToQString(dialog.backupFileFilter);
+    if (save) return QFileDialog::getSaveFileName(this, backUpAction->text().remove('&'), QString(), filter);
+    return QFileDialog::getOpenFileName(this, restoreAction->text().remove('&'), QString(), filter);
+  };
+  connect(backUpAction, &QAction::triggered, this,
+          [this] { dialog.OnBackUp(FromQString(chooseArchive(true))); });
+  connect(restoreAction, &QAction::triggered, this,
+          [this] { dialog.OnRestore(FromQString(chooseArchive(false))); });
   connect(exitAction, &QAction::triggered, this, [this] { dialog.OnExit(); });
   connect(aboutAction, &QAction::triggered, this, [this] { dialog.OnAbout(); });
 }
@@ -96,10 +108,14 @@ void MainWindowView::DataToControls() {
   setWindowTitle(ToQString(dialog.caption));
   fileMenu->setTitle(ToQString(dialog.menuFile));
   settingAction->setText(ToQString(dialog.menuSetting));
+  backUpAction->setText(ToQString(dialog.menuBackUp));
+  restoreAction->setText(ToQString(dialog.menuRestore));
   exitAction->setText(ToQString(dialog.menuExit));
   aboutAction->setText(ToQString(dialog.aboutItem));
   aboutAction->setVisible(!dialog.aboutItem.empty());
   settingAction->setEnabled(dialog.settingEnabled);
+  backUpAction->setEnabled(dialog.settingEnabled);
+  restoreAction->setEnabled(dialog.settingEnabled);
   listGroup->setTitle(ToQString(dialog.groupText));
   allEmployeeButton->setText(ToQString(dialog.allEmployeeText));
   deviceManageButton->setText(ToQString(dialog.deviceManageText));

@@ -1,5 +1,8 @@
 #pragma once
 // The main window: device list, management buttons, the scan button, menus.
+#include <QString>
+#include <functional>
+
 #include "qt/qt_dialog_view.h"
 
 class CVeyraControlDlg;
@@ -25,6 +28,12 @@ class MainWindowView : public QtDialogView {
   QPushButton* ScanButton() const { return scanButton; }
   QPushButton* DeviceManageButton() const { return deviceManageButton; }
   QAction* SettingAction() const { return settingAction; }
+  QAction* BackUpAction() const { return backUpAction; }
+  QAction* RestoreAction() const { return restoreAction; }
+
+  // Asks for the archive to write (`save`) or to read; empty when cancelled.
+  // A file dialog; tests put their own answer here.
+  std::function<QString(bool save)> chooseArchive;
 
  private:
   void FitColumns();
@@ -33,6 +42,8 @@ class MainWindowView : public QtDialogView {
   QMenuBar* menuBar;
   QMenu* fileMenu;
   QAction* settingAction;
+  QAction* backUpAction;
+  QAction* restoreAction;
   QAction* exitAction;
   QAction* aboutAction;
   QGroupBox* listGroup;

@@ -3,6 +3,7 @@
 // The child inherits the environment, so it sees the test's XDG directories:
 // the same port map, settings file, record files and lock.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@ extern char** environ;
 
 struct VeyractlRun {
   int exitCode = -1;
+  int killedBy = 0;  // the signal that ended it, 0 when it exited
   std::string out;
   std::string err;
 };
@@ -45,12 +47,18 @@ class VeyractlProcess {
   VeyractlProcess(const VeyractlProcess&) = delete;
   VeyractlProcess& operator=(const VeyractlProcess&) = delete;
 
+  // Thread-safe; for Ctrl-C.
+  void Signal(int signal) const {
+    if (pid > 0) kill(pid, signal);
+  }
+
   VeyractlRun Wait() {
     if (pid > 0) {
       int status = 0;
       while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
       }
       result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      result.killedBy = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
       result.out = Slurp(outPath);
       result.err = Slurp(errPath);
       pid = -1;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <filesystem>
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -22,6 +25,7 @@
 #include "qt/window_placement.h"
 #include "reader-sim/reader_sim.h"
 #include "store/record_store.h"
+#include "store/settings_file.h"
 #include "support/language.h"
 #include "support/recording_message_boxes.h"
 #include "support/reader_record.h"
@@ -130,6 +134,33 @@ TEST_F(MainWindowViewTest, AboutBoxShowsTheModulesItemAndOkEndsIt) {
     view.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
   });
   EXPECT_EQ(view.RunModal(), IDOK_RESULT);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindowViewTest, BackUpMenuWritesTheArchiveTheFileDialogNames) {
+  SettingsBlock settings;
+  ASSERT_EQ(CDataBase().Load(&settings), 1);
+  MainWindowView view(window, nullptr);
+  view.Open();
+  EXPECT_EQ(view.BackUpAction()->text(), QStringLiteral("Back &Up..."));
+  EXPECT_EQ(view.RestoreAction()->text(), QStringLiteral("&Restore..."));
+
+  const QString archive = ToQString(FromUtf8(home.Root() + "/site.tar"));
+  std::vector<bool> asked;
+  view.chooseArchive = [&](bool save) {
+    asked.push_back(save);
+    return asked.size() == 1 ? QString() : archive;  // the first dialog is cancelled
+  };
+  view.BackUpAction()->trigger();
+  EXPECT_TRUE(boxes.Texts().empty());
+  view.BackUpAction()->trigger();
+  EXPECT_EQ(asked, (std::vector<bool>{true, true}));
+  ASSERT_FALSE(boxes.Texts().empty());
+  EXPECT_EQ(boxes.Texts().back(), u"The PC's data was backed up to " + FromQString(archive) + u".");
+  EXPECT_TRUE(std::filesystem::exists(home.Root() + "/site.tar"));
 }
 
 }  // namespace
