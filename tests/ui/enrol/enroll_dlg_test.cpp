@@ -197,8 +197,10 @@ TEST_P(EnrollDlgTest, ACancelledOperationsLateEndLeavesTheNextOneRunning) {
   dialog->OnEnrollButton(ENROLL_BUTTON_FP0);
   ASSERT_TRUE(watch.WaitFor(CMD_DETECT_FINGER, 1));
   dialog->OnEnrollButton(ENROLL_BUTTON_FP0);  // Cancel; its end is still queued
+  // FP0 polled without a pause until the cancel: wait for FP1's own poll.
+  const int polledBefore = Reader().CallCount(CMD_DETECT_FINGER);
   dialog->OnEnrollButton(ENROLL_BUTTON_FP1);
-  ASSERT_TRUE(watch.WaitFor(CMD_DETECT_FINGER, 2));
+  ASSERT_TRUE(watch.WaitFor(CMD_DETECT_FINGER, polledBefore + 1));
   host->Pump();  // FP0's WM_USER_WORK_DONE arrives while FP1 runs
   EXPECT_EQ(dialog->buttonText[ENROLL_BUTTON_FP1], u"Cancel");
   EXPECT_FALSE(dialog->controlsEnabled);
