@@ -103,21 +103,27 @@ int UploadNewDevice(CCommunication& reader, CRecordStore& store, TransferJob& jo
                  u"\r\n");
       continue;
     }
+    // The user's templates are read before anything of the user is stored,
+    // so a link lost midway leaves no user without the templates it has.
     const uint32_t user = info.userId;
+    int fingerResult[FINGER_COUNT] = {};
+    FingerTemplate templates[FINGER_COUNT];
+    for (uint8_t finger = 0; finger < FINGER_COUNT; ++finger) {
+      if (info.hasTemplate[finger] == 0) continue;
+      result = fingerResult[finger] = reader.ReadTemplate(user, finger, &templates[finger]);
+      if (result == RESULT_LINK_FAILURE) return result;
+    }
     if (!store.UserExists(user)) store.PutUserName(user, u"");
     store.AddEnrollUser(source, user);
     if (info.cardId != 0) store.SetEnrollCard(source, user, info.cardId);
     for (uint8_t finger = 0; finger < FINGER_COUNT; ++finger) {
       if (info.hasTemplate[finger] == 0) continue;
-      FingerTemplate fingerTemplate;
-      result = reader.ReadTemplate(user, finger, &fingerTemplate);
-      if (result == RESULT_LINK_FAILURE) return result;
-      if (result != RESULT_OK) {
+      if (fingerResult[finger] != RESULT_OK) {
         report.Log(FormatText(LoadResString(IDS_UPLOAD_FP_FAILED),
                               {Number(user), Number(finger), LoadResString(IDS_ERROR_WORD)}));
         continue;
       }
-      store.AddTemplate(source, user, finger, info.levelBytes[finger], fingerTemplate);
+      store.AddTemplate(source, user, finger, info.levelBytes[finger], templates[finger]);
       report.Log(FormatText(LoadResString(IDS_UPLOAD_FP_DONE), {Number(user), Number(finger)}));
     }
     report.Progress(Percent(n, total));
