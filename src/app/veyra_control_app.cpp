@@ -12,6 +12,7 @@
 #include "ui/devices/device_manage_dlg.h"
 #include "ui/preferences/password_dlg.h"
 #include "ui/preferences/setting_dlg.h"
+#include "ui/transfer/up_download_dlg.h"
 
 namespace {
 constexpr uint32_t IDS_ALREADY_RUNNING = 278;
@@ -46,6 +47,9 @@ bool CVeyraControlApp::InitInstance(IAppShell& shell) {
   };
   dialogs.deviceManage = [this]() -> std::unique_ptr<CDialog> {
     return std::make_unique<CDeviceManageDlg>(process.store, process.connection);
+  };
+  dialogs.upDownload = [this]() -> std::unique_ptr<CDialog> {
+    return std::make_unique<CUpDownloadDlg>(process.store, process.connection);
   };
   dialogs.about = []() -> std::unique_ptr<CDialog> { return std::make_unique<CAboutDlg>(); };
   std::u16string directory = recordDirectory.empty() ? FromUtf8(DataDirectory()) : recordDirectory;

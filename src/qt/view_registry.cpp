@@ -10,6 +10,8 @@
 #include "qt/preferences/password_dlg_view.h"
 #include "qt/preferences/setting_dlg_view.h"
 #include "qt/qt_dialog_view.h"
+#include "qt/transfer/up_download_dlg_view.h"
+#include "qt/transfer/upload_setting_dlg_view.h"
 
 namespace {
 
@@ -31,6 +33,8 @@ std::unique_ptr<QtDialogView> CreateDialogView(CDialog& logic, QWidget* parent) 
       Try<CDeviceManageDlg, DeviceManageDlgView>,
       Try<CVerifyDevPassDlg, VerifyDevPassDlgView>,
       Try<CInputDevNameDlg, InputDevNameDlgView>,
+      Try<CUpDownloadDlg, UpDownloadDlgView>,
+      Try<CUploadSettingDlg, UploadSettingDlgView>,
   };
   for (Factory factory : factories)
     if (auto view = factory(logic, parent)) return view;
