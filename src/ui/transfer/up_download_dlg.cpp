@@ -1,6 +1,8 @@
 // Upload/Download: the lists, the buttons and the one worker.
 #include "ui/transfer/up_download_dlg.h"
 
+#include <algorithm>
+
 #include "platform/message_box.h"
 #include "platform/resource_strings.h"
 #include "protocol/result_text.h"
@@ -30,6 +32,10 @@ void SetUpDeviceList(CReportCtrl& list, bool checkBoxes) {
 uint32_t RowNumber(const CReportCtrl& list, int row, int column) {
   uint32_t value = 0;
   return LeadingNumber(list.GetItemText(row, column), value) ? value : 0;
+}
+
+uint8_t RowDeviceId(const CReportCtrl& list, int row) {
+  return static_cast<uint8_t>(std::min<uint32_t>(RowNumber(list, row, DEVICE_COL_ID), 255));
 }
 }  // namespace
 
@@ -236,11 +242,16 @@ void CUpDownloadDlg::OnWorkDone(int code, int result) {
 void CUpDownloadDlg::OnUploadListClick() {
   std::vector<int> selected = uploadList.GetSelectedRows();
   if (selected.empty()) return;
-  sourceDeviceId = static_cast<int>(std::min<uint32_t>(RowNumber(uploadList, selected.front(), DEVICE_COL_ID), 255));
+  sourceDeviceId = RowDeviceId(uploadList, selected.front());
   FillUserList(static_cast<uint8_t>(sourceDeviceId));
   userGroupTitle =
       FormatText(LoadResString(IDS_USER_LIST_IN), {uploadList.GetItemText(selected.front(), DEVICE_COL_NAME)});
   DataToControls();
+}
+
+bool CUpDownloadDlg::RunConnectionSetting() {
+  CUploadSettingDlg setting(store, connection, newDeviceId, newDevicePassword);
+  return RunChildDialog(setting) == IDOK_RESULT;
 }
 
 void CUpDownloadDlg::CollectSelectedUsers() {
@@ -258,18 +269,11 @@ void CUpDownloadDlg::OnFromDeviceToPc() {
   }
   ControlsToData();
   if (uploadList.GetSelectedCount() == 0) {
-    int id = 0;
-    uint8_t password[DEVICE_PASSWORD_SIZE] = {};
-    CUploadSettingDlg setting(store, connection, id, password);
-    if (RunChildDialog(setting) != IDOK_RESULT) return;
-    std::u16string name;
-    CInputDevNameDlg naming(store, id, name);
+    if (!RunConnectionSetting()) return;
+    CInputDevNameDlg naming(store, newDeviceId, newDeviceName);
     // The source changes only once the reader has its name: a cancelled
     // name leaves the list and the source as they were.
     if (RunChildDialog(naming) != IDOK_RESULT) return;
-    newDeviceId = id;
-    std::copy(std::begin(password), std::end(password), newDevicePassword);
-    newDeviceName = name;
     sourceDeviceId = newDeviceId;
     StartFromButton(OP_UPLOAD_NEW_DEVICE, true);
     return;
@@ -311,14 +315,9 @@ void CUpDownloadDlg::OnFromPcToDevice() {
   targetDeviceIds.clear();
   for (int row = 0; row < downloadList.GetItemCount(); ++row)
     if (downloadList.GetCheck(row))
-      targetDeviceIds.push_back(static_cast<uint8_t>(std::min<uint32_t>(RowNumber(downloadList, row, DEVICE_COL_ID), 255)));
+      targetDeviceIds.push_back(RowDeviceId(downloadList, row));
   if (targetDeviceIds.empty()) {
-    int id = 0;
-    uint8_t password[DEVICE_PASSWORD_SIZE] = {};
-    CUploadSettingDlg setting(store, connection, id, password);
-    if (RunChildDialog(setting) != IDOK_RESULT) return;
-    newDeviceId = id;
-    std::copy(std::begin(password), std::end(password), newDevicePassword);
+    if (!RunConnectionSetting()) return;
     StartFromButton(OP_DOWNLOAD_NEW_DEVICE, false);
     return;
   }

@@ -78,6 +78,9 @@ class CUpDownloadDlg : public CDialog {
   class Report;
   bool StartWorker(int code);
   void StartFromButton(int code, bool upload);
+  // The Connection Setting dialog; on OK it has set newDeviceId and
+  // newDevicePassword and the link to that reader is open.
+  bool RunConnectionSetting();
   void CollectSelectedUsers();
   void ConnectMailbox();
 

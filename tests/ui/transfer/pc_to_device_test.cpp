@@ -33,7 +33,9 @@ class PcToDeviceTest : public TransferTest {
   // and the templates of `fingers`, each filled with u * 16 + finger.
   void AddSourceUser(uint32_t user, std::initializer_list<uint8_t> fingers, bool noCard = false) {
     ASSERT_EQ(store.AddEnrollUser(1, user), STORE_OK);
-    if (!noCard) ASSERT_EQ(store.SetEnrollCard(1, user, 100 + user), STORE_OK);
+    if (!noCard) {
+      ASSERT_EQ(store.SetEnrollCard(1, user, 100 + user), STORE_OK);
+    }
     for (uint8_t finger : fingers)
       ASSERT_EQ(store.AddTemplate(1, user, finger, 1, Filled(static_cast<uint8_t>(user * 16 + finger))),
                 STORE_OK);

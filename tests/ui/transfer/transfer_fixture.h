@@ -31,17 +31,18 @@ class TextLogField : public IEditLogField, public IEditLogHost {
  public:
   std::u16string text;
   int TextLength() override { return static_cast<int>(text.size()); }
-  void GetSelection(int& start, int& end) override { start = end = anchor; }
+  void GetSelection(int& start, int& finish) override { start = finish = anchor; }
   int CaretPosition() override { return anchor; }
   bool IsScrolledToBottom() override { return true; }
   int FirstVisibleLine() override { return 0; }
   void SetSelection(int a, int caret) override {
     anchor = a;
-    end = caret;
+    selectionEnd = caret;
   }
   void ReplaceSelection(const std::u16string& inserted) override {
-    text.replace(std::min(anchor, end), std::max(anchor, end) - std::min(anchor, end), inserted);
-    anchor = end = std::min(anchor, end) + static_cast<int>(inserted.size());
+    const int from = std::min(anchor, selectionEnd);
+    text.replace(from, std::max(anchor, selectionEnd) - from, inserted);
+    anchor = selectionEnd = from + static_cast<int>(inserted.size());
   }
   void ScrollToLine(int) override {}
   void SetRepaint(bool) override {}
@@ -50,7 +51,7 @@ class TextLogField : public IEditLogField, public IEditLogHost {
   void StopTimer() override {}
 
  private:
-  int anchor = 0, end = 0;
+  int anchor = 0, selectionEnd = 0;
 };
 
 class TransferHost : public TestDialogHost {
