@@ -123,6 +123,18 @@ TEST_F(DeviceToPcTest, AFailedReadBeforeRegisteringEndsWithThatCommandsText) {
   }
 }
 
+TEST_F(DeviceToPcTest, ARegisterThatCannotBeWrittenEndsWithItsOwnMessage) {
+  StartBus({{.id = 7, .users = 2}});
+  Open();
+  store.Close();  // every write fails from here on
+  setting.deviceId = u"7";
+  dialog.OnFromDeviceToPc();
+  ASSERT_TRUE(FinishWork());
+  EXPECT_EQ(host.Texts(), std::vector<std::u16string>{u"Registering Device is Failed."});
+  EXPECT_EQ(LogUtf8(), "Registering Device is Failed.\r\n");
+  EXPECT_EQ(Reader().CallCount(CMD_READ_TEMPLATE), 0) << "no user is read for a reader that is not registered";
+}
+
 TEST_F(DeviceToPcTest, ACancelledNameLeavesSourceAndListAsTheyWere) {
   StartBus({{.id = 7, .users = 2}});
   Register(3, u"Door");
