@@ -29,5 +29,7 @@ function(veyra_test_area name dir)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VEYRA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    # Two properties: a list value would be split into separate arguments.
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+               ENVIRONMENT_MODIFICATION "VEYRA_SOURCE_DIR=set:${PROJECT_SOURCE_DIR}")
 endfunction()

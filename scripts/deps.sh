@@ -1,6 +1,7 @@
 # Installs the Debian packages the build and the tests need, when missing.
 VEYRA_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libdb5.3++-dev db5.3-util
-  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev)
+  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
+  dpkg-dev lintian desktop-file-utils)
 
 veyra_ensure_packages() {
   local missing=()

@@ -1,5 +1,7 @@
 #include "app/resource_module_loader.h"
 
+#include <unistd.h>
+
 #include "platform/debug_output.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -9,7 +11,18 @@ const char* ResourceModuleFileName(uint8_t language) {
   return language == 1 ? "ResDll_Ger.Dll" : "ResDll_Eng.Dll";
 }
 
-bool LoadResourceModule(uint8_t language) { return LoadResourceModuleFrom(ExecutableDirectory(), language); }
+std::vector<std::string> ResourceModuleDirectories() {
+  const std::string beside = ExecutableDirectory();
+  return {beside, beside + "../lib/veyracontrol/"};
+}
+
+bool LoadResourceModule(uint8_t language) {
+  const std::vector<std::string> directories = ResourceModuleDirectories();
+  for (size_t i = 0; i + 1 < directories.size(); ++i)
+    if (access((directories[i] + ResourceModuleFileName(language)).c_str(), F_OK) == 0)
+      return LoadResourceModuleFrom(directories[i], language);
+  return LoadResourceModuleFrom(directories.back(), language);
+}
 
 bool LoadResourceModuleFrom(const std::string& directory, uint8_t language) {
   DebugOutput(directory);

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/version_report.h"
 #include "link/communication.h"
+#include "platform/imaging.h"
 #include "platform/text_codec.h"
 #include "store/record_layouts.h"
 
@@ -70,6 +72,10 @@ CliParseResult ParseCommandLine(int argc, const char* const* argv, CliRequest& r
   app.fallthrough();  // --json after the subcommand too
   app.add_flag("--json", request.json, "print one JSON document instead of text");
   app.add_flag("--debug", request.debug, "also print the diagnostic lines on stderr");
+  // CLI11 adds its own line end.
+  std::string version = VersionReport("veyractl", ImagingLibraryVersion());
+  version.pop_back();
+  app.set_version_flag("--version", version, "print the version and the libraries in use");
 
   std::string port, baud;
   CLI::App* devices =

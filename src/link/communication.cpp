@@ -6,10 +6,12 @@
 #include "link/sysfs_reader_discovery.h"
 #include "platform/message_box.h"
 #include "platform/resource_strings.h"
+#include "platform/text_codec.h"
+#include "protocol/result_text.h"
 
 namespace {
 constexpr uint32_t STRING_COM_PORT_FAILED = 267;
-constexpr uint32_t STRING_USB_PORT_FAILED = 261;
+constexpr uint32_t STRING_USB_NODE_DENIED = 62400;
 }  // namespace
 
 CCommunication::CCommunication(CSerial& port, PacketBuffer& buffer)
@@ -48,6 +50,7 @@ bool CCommunication::OpenComPort(int port, int baudIndex) {
 int CCommunication::OpenLink(int mode, int port, int baudIndex, uint8_t id, bool showMessages) {
   CloseSerial();
   CloseUsb();
+  lastUsbSearch = {};
   portIndex = port;
   deviceId = id;
   linkMode = mode;
@@ -63,15 +66,26 @@ int CCommunication::OpenLink(int mode, int port, int baudIndex, uint8_t id, bool
     return LINK_OPEN;
   }
   if (mode == LINK_USB) {
-    if (!OpenUsbReader(discovery, usbHandle, id)) {
-      if (showMessages) AppMessageBox(LoadResString(STRING_USB_PORT_FAILED));
+    if (!OpenUsbReader(discovery, usbHandle, id, &lastUsbSearch)) {
+      if (showMessages) AppMessageBox(ConnectText(LINK_NO_USB_READER));
       CloseSerial();
       return LINK_NO_USB_READER;
     }
+    lastUsbSearch = {};  // what was passed over no longer matters
     usbExchange = std::make_unique<CUsbExchange>(*usbHandle, packet);
     return LINK_OPEN;
   }
   return LINK_UNUSABLE;
+}
+
+std::u16string CCommunication::ConnectText(int result) const {
+  std::u16string text = GetConnectText(result);
+  if (result != LINK_NO_USB_READER || lastUsbSearch.deniedNodes.empty()) return text;
+  std::u16string nodes;
+  for (const std::string& node : lastUsbSearch.deniedNodes) nodes += (nodes.empty() ? u"" : u", ") + FromUtf8(node);
+  std::u16string hint = LoadResString(STRING_USB_NODE_DENIED);
+  if (size_t at = hint.find(u"%s"); at != std::u16string::npos) hint.replace(at, 2, nodes);
+  return text + u"\r\n" + hint;
 }
 
 IExchange* CCommunication::ExchangeForLinkMode() {

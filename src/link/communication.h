@@ -4,6 +4,7 @@
 // reader command is issued on this object.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "link/scsi_transport.h"
 #include "link/serial_exchange.h"
@@ -41,6 +42,11 @@ class CCommunication : public CReaderCommands {
   // (DEVICE_PASSWORD_SIZE bytes) and, with `checkId`, reports `id`.
   bool CheckDevice(uint8_t id, const uint8_t* password, bool showMessages, bool checkId);
 
+  // GetConnectText for an OpenLink result; when no USB reader was found and
+  // the account may not open a drive's node, also which node and where the
+  // README says how to grant access.
+  std::u16string ConnectText(int result) const;
+
   int PortIndex() const { return portIndex; }
   bool UsbOpen() const { return usbHandle != nullptr; }
 
@@ -55,6 +61,7 @@ class CCommunication : public CReaderCommands {
   IReaderDiscovery& discovery;
   int portIndex = 0;
   std::unique_ptr<IScsiTransport> usbHandle;
+  UsbReaderSearch lastUsbSearch;
   CSerialExchange serialExchange;
   std::unique_ptr<CUsbExchange> usbExchange;
 };

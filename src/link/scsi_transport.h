@@ -20,13 +20,22 @@ class IScsiTransport {
                        uint32_t timeoutSeconds) = 0;
 };
 
+// Why a drive could not be opened: the node tried ("" when the drive has
+// none) and the errno of the attempt.
+struct DriveOpenFailure {
+  std::string node;
+  int error = 0;
+};
+
 // Finds the drives that may be readers and opens them. Replaceable so tests
 // can offer simulated drives.
 class IReaderDiscovery {
  public:
   virtual ~IReaderDiscovery() = default;
-  // Candidate drives (removable disks and CD-ROMs), lowest first.
+  // Candidate drives (removable disks and CD-ROMs), lowest first. Never
+  // throws: an unreadable tree offers no drives.
   virtual std::vector<std::string> CandidateDrives() = 0;
-  // Opens a drive for pass-through; nullptr when it cannot be opened.
-  virtual std::unique_ptr<IScsiTransport> OpenDrive(const std::string& drive) = 0;
+  // Opens a drive for pass-through; nullptr, with `failure` filled in, when it
+  // cannot be opened.
+  virtual std::unique_ptr<IScsiTransport> OpenDrive(const std::string& drive, DriveOpenFailure& failure) = 0;
 };

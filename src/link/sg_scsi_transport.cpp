@@ -2,7 +2,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <scsi/sg.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -13,20 +12,26 @@ namespace {
 constexpr unsigned char SENSE_SIZE = 32;
 }
 
+int KernelSgIo(int fd, sg_io_hdr_t& request) { return ioctl(fd, SG_IO, &request); }
+
 CSgScsiTransport::~CSgScsiTransport() {
   if (fd >= 0) close(fd);
 }
 
-std::unique_ptr<CSgScsiTransport> CSgScsiTransport::Open(const std::string& path) {
-  int opened = open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (opened < 0) return nullptr;
-  return std::make_unique<CSgScsiTransport>(opened);
+std::unique_ptr<CSgScsiTransport> CSgScsiTransport::Open(const std::string& path, int* error, SgIoFunction sgIoCall) {
+  int opened = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  if (opened < 0) {
+    if (error) *error = errno;
+    return nullptr;
+  }
+  if (error) *error = 0;
+  return std::make_unique<CSgScsiTransport>(opened, std::move(sgIoCall));
 }
 
 bool CSgScsiTransport::Execute(const uint8_t (&cdb)[6], ScsiDirection direction, uint8_t* data, uint32_t& length,
                                uint32_t timeoutSeconds) {
   uint8_t command[6];
-  for (int i = 0; i < 6; ++i) command[i] = cdb[i];
+  std::copy(std::begin(cdb), std::end(cdb), command);
   unsigned char sense[SENSE_SIZE] = {};
 
   sg_io_hdr_t request{};
@@ -46,15 +51,13 @@ bool CSgScsiTransport::Execute(const uint8_t (&cdb)[6], ScsiDirection direction,
   uint64_t timeoutMs = static_cast<uint64_t>(timeoutSeconds) * 1000;
   request.timeout = static_cast<unsigned int>(std::min<uint64_t>(timeoutMs, std::numeric_limits<unsigned int>::max()));
 
-  int rc;
-  do {
-    rc = ioctl(fd, SG_IO, &request);
-  } while (rc < 0 && errno == EINTR);
-  if (rc < 0) return false;
+  if (!sgIo || sgIo(fd, request) < 0) return false;
   if ((request.info & SG_INFO_OK_MASK) != SG_INFO_OK || request.status != 0) return false;
   if (direction == ScsiDirection::In) {
-    int moved = static_cast<int>(length) - request.resid;
-    length = moved < 0 ? 0 : static_cast<uint32_t>(moved);
+    // A resid outside 0..length is the driver's nonsense; never report more
+    // than the buffer holds.
+    int64_t moved = static_cast<int64_t>(length) - request.resid;
+    length = static_cast<uint32_t>(std::clamp<int64_t>(moved, 0, length));
   }
   return true;
 }

@@ -1,5 +1,7 @@
 #include "link/sysfs_reader_discovery.h"
 
+#include <errno.h>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -17,50 +19,75 @@ bool IsRemovable(const fs::path& blockDir) {
 }
 
 bool IsCdRom(const std::string& name) { return name.rfind("sr", 0) == 0; }
+
+bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+
+// The run of digits or of other characters that starts at `at`.
+std::string RunAt(const std::string& name, size_t at) {
+  size_t end = at;
+  bool digits = IsDigit(name[at]);
+  while (end < name.size() && IsDigit(name[end]) == digits) ++end;
+  return name.substr(at, end - at);
+}
+
+// Digit runs compare as numbers; letter runs count like the kernel's disk
+// letters (a .. z, aa .. zz, aaa ..), so the shorter run is the lower one.
+int CompareRuns(std::string a, std::string b) {
+  if (IsDigit(a[0]) && IsDigit(b[0])) {
+    a.erase(0, std::min(a.find_first_not_of('0'), a.size() - 1));
+    b.erase(0, std::min(b.find_first_not_of('0'), b.size() - 1));
+  } else if (IsDigit(a[0]) != IsDigit(b[0])) {
+    return IsDigit(a[0]) ? -1 : 1;
+  }
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  return a.compare(b);
+}
+
+// Every entry of `dir`, or none when it cannot be read; the iterator is
+// advanced with an error code because a sysfs entry may vanish mid-walk.
+std::vector<fs::path> Entries(const fs::path& dir) {
+  std::vector<fs::path> entries;
+  std::error_code error;
+  fs::directory_iterator it(dir, error);
+  for (const fs::directory_iterator end; !error && it != end; it.increment(error)) entries.push_back(it->path());
+  return entries;
+}
 }  // namespace
 
 bool CSysfsReaderDiscovery::NameBefore(const std::string& a, const std::string& b) {
-  size_t i = 0, j = 0;
+  // The first two letters name the kind of device ("sd", "sr", "vd"); what
+  // follows numbers the devices of that kind.
+  constexpr size_t KIND = 2;
+  int kind = a.compare(0, KIND, b, 0, KIND);
+  if (kind != 0) return kind < 0;
+  size_t i = std::min(a.size(), KIND), j = std::min(b.size(), KIND);
   while (i < a.size() && j < b.size()) {
-    if (std::isdigit(static_cast<unsigned char>(a[i])) && std::isdigit(static_cast<unsigned char>(b[j]))) {
-      size_t endA = i, endB = j;
-      while (endA < a.size() && std::isdigit(static_cast<unsigned char>(a[endA]))) ++endA;
-      while (endB < b.size() && std::isdigit(static_cast<unsigned char>(b[endB]))) ++endB;
-      // Compare digit runs as numbers: strip leading zeros, then length, then text.
-      std::string numA = a.substr(i, endA - i), numB = b.substr(j, endB - j);
-      numA.erase(0, std::min(numA.find_first_not_of('0'), numA.size() - 1));
-      numB.erase(0, std::min(numB.find_first_not_of('0'), numB.size() - 1));
-      if (numA.size() != numB.size()) return numA.size() < numB.size();
-      if (numA != numB) return numA < numB;
-      i = endA;
-      j = endB;
-      continue;
-    }
-    if (a[i] != b[j]) return a[i] < b[j];
-    ++i;
-    ++j;
+    std::string runA = RunAt(a, i), runB = RunAt(b, j);
+    if (int order = CompareRuns(runA, runB); order != 0) return order < 0;
+    i += runA.size();
+    j += runB.size();
   }
   return a.size() - i < b.size() - j;
 }
 
 std::vector<std::string> CSysfsReaderDiscovery::CandidateDrives() {
   std::vector<std::string> drives;
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(sysfsRoot) / "block", error)) {
-    std::string name = entry.path().filename().string();
-    if (IsCdRom(name) || IsRemovable(entry.path())) drives.push_back(name);
+  for (const fs::path& entry : Entries(fs::path(sysfsRoot) / "block")) {
+    std::string name = entry.filename().string();
+    if (IsCdRom(name) || IsRemovable(entry)) drives.push_back(name);
   }
   std::sort(drives.begin(), drives.end(), NameBefore);
   return drives;
 }
 
-std::unique_ptr<IScsiTransport> CSysfsReaderDiscovery::OpenDrive(const std::string& drive) {
-  std::error_code error;
-  fs::path genericDir = fs::path(sysfsRoot) / "block" / drive / "device" / "scsi_generic";
-  for (const fs::directory_entry& entry : fs::directory_iterator(genericDir, error)) {
-    std::string node = entry.path().filename().string();
+std::unique_ptr<IScsiTransport> CSysfsReaderDiscovery::OpenDrive(const std::string& drive, DriveOpenFailure& failure) {
+  failure = {};
+  for (const fs::path& entry : Entries(fs::path(sysfsRoot) / "block" / drive / "device" / "scsi_generic")) {
+    std::string node = entry.filename().string();
     if (node.rfind("sg", 0) != 0) continue;
-    return CSgScsiTransport::Open((fs::path(devRoot) / node).string());
+    failure.node = (fs::path(devRoot) / node).string();
+    return CSgScsiTransport::Open(failure.node, &failure.error);
   }
+  failure.error = ENODEV;
   return nullptr;
 }

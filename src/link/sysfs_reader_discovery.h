@@ -14,9 +14,9 @@ class CSysfsReaderDiscovery : public IReaderDiscovery {
   // Block device names ("sdb", "sr0") whose `removable` is 1 or that are sr*.
   std::vector<std::string> CandidateDrives() override;
   // Opens /dev/sgN of block/<drive>/device/scsi_generic/sgN read-write.
-  std::unique_ptr<IScsiTransport> OpenDrive(const std::string& drive) override;
+  std::unique_ptr<IScsiTransport> OpenDrive(const std::string& drive, DriveOpenFailure& failure) override;
 
-  // Natural name order: "sr2" before "sr10".
+  // The kernel's name order: "sr2" before "sr10", "sdz" before "sdaa".
   static bool NameBefore(const std::string& a, const std::string& b);
 
  private:

@@ -1,8 +1,11 @@
 #include "link/usb_exchange.h"
 
+#include <errno.h>
+
 #include <algorithm>
 #include <cstring>
 
+#include "platform/debug_output.h"
 #include "platform/ticks.h"
 #include "protocol/reader_types.h"
 
@@ -119,14 +122,33 @@ bool IsReaderRecord(const uint8_t (&record)[USB_IDENTIFY_RECORD_SIZE]) {
          std::memcmp(record + 16, "VELMORAX", 8) == 0;
 }
 
-bool OpenUsbReader(IReaderDiscovery& discovery, std::unique_ptr<IScsiTransport>& handle, uint8_t /*deviceId*/) {
+bool OpenUsbReader(IReaderDiscovery& discovery, std::unique_ptr<IScsiTransport>& handle, uint8_t /*deviceId*/,
+                   UsbReaderSearch* search) {
   for (const std::string& drive : discovery.CandidateDrives()) {
-    std::unique_ptr<IScsiTransport> candidate = discovery.OpenDrive(drive);
-    if (!candidate) continue;
+    DriveOpenFailure failure;
+    std::unique_ptr<IScsiTransport> candidate = discovery.OpenDrive(drive, failure);
+    if (!candidate) {
+      if (failure.node.empty()) {
+        DebugOutputF("USB reader search: %s passed over: no SCSI generic node", drive.c_str());
+        continue;
+      }
+      DebugOutputF("USB reader search: %s passed over: %s cannot be opened: %s", drive.c_str(), failure.node.c_str(),
+                   std::strerror(failure.error));
+      if (search && (failure.error == EACCES || failure.error == EPERM)) search->deniedNodes.push_back(failure.node);
+      continue;
+    }
     uint8_t record[USB_IDENTIFY_RECORD_SIZE] = {};
-    if (UsbIdentify(candidate.get(), record) == 0 && IsReaderRecord(record)) {
+    int identified = UsbIdentify(candidate.get(), record);
+    if (identified == 0 && IsReaderRecord(record)) {
       handle = std::move(candidate);
       return true;
+    }
+    if (identified == USB_IDENTIFY_TRANSFER_FAILED) {
+      DebugOutputF("USB reader search: %s passed over: it does not answer the identify blocks", drive.c_str());
+    } else if (identified != 0) {
+      DebugOutputF("USB reader search: %s passed over: identify status %d", drive.c_str(), identified);
+    } else {
+      DebugOutputF("USB reader search: %s passed over: its record names no reader", drive.c_str());
     }
   }
   return false;

@@ -4,6 +4,8 @@
 // polls for while the reader returns 0xAF filler.
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "link/scsi_transport.h"
 #include "protocol/exchange.h"
@@ -47,9 +49,17 @@ bool UsbReceiveImage(IScsiTransport* handle, uint8_t* destination);
 int UsbIdentify(IScsiTransport* handle, uint8_t (&record)[USB_IDENTIFY_RECORD_SIZE]);
 bool IsReaderRecord(const uint8_t (&record)[USB_IDENTIFY_RECORD_SIZE]);
 
+// What a search for the reader passed over that the operator can mend: the
+// nodes the account was not allowed to open.
+struct UsbReaderSearch {
+  std::vector<std::string> deniedNodes;
+};
+
 // Opens the first candidate drive, in discovery order, that identifies as a
-// reader. The device id is not used.
-bool OpenUsbReader(IReaderDiscovery& discovery, std::unique_ptr<IScsiTransport>& handle, uint8_t deviceId);
+// reader. The device id is not used. Each drive passed over gets a debug line
+// saying why; `search`, when given, learns the nodes that refused access.
+bool OpenUsbReader(IReaderDiscovery& discovery, std::unique_ptr<IScsiTransport>& handle, uint8_t deviceId,
+                   UsbReaderSearch* search = nullptr);
 void CloseDeviceHandle(std::unique_ptr<IScsiTransport>& handle);
 
 class CUsbExchange : public IExchange {

@@ -12,3 +12,6 @@ class CImaging {
  private:
   bool started = false;
 };
+
+// The version of the image library in use (Qt's), for version reports.
+const char* ImagingLibraryVersion();

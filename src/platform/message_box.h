@@ -2,6 +2,7 @@
 // Operator message boxes as a platform service. The console installs a
 // handler that shows real dialogs (on the UI thread, the caller waiting);
 // tests install a recording one. Without a handler the text goes to stderr.
+#include <functional>
 #include <string>
 
 enum MessageBoxIcon { MB_ICON_NONE = 0, MB_ICON_INFORMATION, MB_ICON_WARNING, MB_ICON_ERROR, MB_ICON_QUESTION };
@@ -20,6 +21,22 @@ IMessageBoxes* SetMessageBoxes(IMessageBoxes* handler);
 
 int ShowMessageBox(const std::u16string& text, const std::u16string& caption,
                    MessageBoxIcon icon = MB_ICON_NONE, MessageBoxButtons buttons = MB_BUTTONS_OK);
+
+// While one lives, the boxes its thread asks for are dropped whenever
+// `dropped` says so (a worker whose window has gone has nobody to show them
+// to); a dropped box answers OK, or No to a question.
+class CScopedBoxGate {
+ public:
+  explicit CScopedBoxGate(std::function<bool()> dropped);
+  ~CScopedBoxGate();
+  CScopedBoxGate(const CScopedBoxGate&) = delete;
+  CScopedBoxGate& operator=(const CScopedBoxGate&) = delete;
+  bool Drops() const { return dropped && dropped(); }
+
+ private:
+  std::function<bool()> dropped;
+  CScopedBoxGate* previous;
+};
 
 // The executable's name without extension: "VeyraControl".
 const std::u16string& ApplicationTitle();

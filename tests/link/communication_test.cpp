@@ -57,8 +57,8 @@ class LoggedDiscovery : public IReaderDiscovery {
  public:
   explicit LoggedDiscovery(Events& sink) : events(sink) {}
   std::vector<std::string> CandidateDrives() override { return drives.CandidateDrives(); }
-  std::unique_ptr<IScsiTransport> OpenDrive(const std::string& drive) override {
-    auto inner = drives.OpenDrive(drive);
+  std::unique_ptr<IScsiTransport> OpenDrive(const std::string& drive, DriveOpenFailure& failure) override {
+    auto inner = drives.OpenDrive(drive, failure);
     if (!inner) return nullptr;
     return std::make_unique<Handle>(std::move(inner), events);
   }

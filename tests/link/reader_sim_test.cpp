@@ -475,12 +475,15 @@ TEST(ReaderSimUsb, AnswersFillerUntilReadyThenTheReplyAndTheDataPacket) {
 
 TEST(ReaderSimUsb, DiscoveryOffersItsDrivesInOrderAndOpensOnlyTheOpenable) {
   SimReaderDiscovery discovery;
-  discovery.AddNonReader("sdb");
-  discovery.AddUnopenable("sdc");
+  discovery.AddForeignDevice("sdb");
+  discovery.AddUnopenable("sdc", {"/dev/sg2", EACCES});
   discovery.AddReader("sr0", {.id = 2});
   EXPECT_EQ(discovery.CandidateDrives(), (std::vector<std::string>{"sdb", "sdc", "sr0"}));
-  EXPECT_EQ(discovery.OpenDrive("sdc"), nullptr);
-  auto transport = discovery.OpenDrive("sdb");
+  DriveOpenFailure failure;
+  EXPECT_EQ(discovery.OpenDrive("sdc", failure), nullptr);
+  EXPECT_EQ(failure.node, "/dev/sg2");
+  EXPECT_EQ(failure.error, EACCES);
+  auto transport = discovery.OpenDrive("sdb", failure);
   ASSERT_NE(transport, nullptr);
   uint8_t cdb[6] = {0xEF, 0x03}, record[32] = {};
   uint32_t length = 32;

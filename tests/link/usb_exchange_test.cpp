@@ -9,6 +9,7 @@
 #include <map>
 
 #include "link/usb_exchange.h"
+#include "usb_commands.h"
 #include "protocol/reader_commands.h"
 #include "reader-sim/sim_reader_discovery.h"
 #include "reader-sim/sim_scsi_transport.h"
@@ -37,21 +38,6 @@ class TamperedTransport : public IScsiTransport {
 
  private:
   SimScsiTransport inner;
-};
-
-class UsbCommands : public CReaderCommands {
- public:
-  UsbCommands(IScsiTransport& transport, PacketBuffer& buffer, UsbPolling polling)
-      : CReaderCommands(buffer), exchange(transport, buffer, polling) {
-    linkMode = 1;
-    deviceId = 1;
-  }
-
- protected:
-  IExchange* ExchangeForLinkMode() override { return &exchange; }
-
- private:
-  CUsbExchange exchange;
 };
 
 class UsbLink : public ::testing::Test {

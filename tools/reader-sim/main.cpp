@@ -3,9 +3,11 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
 
+#include "platform/product_version.h"
 #include "reader-sim/pty_bus.h"
 #include "reader-sim/sim_options.h"
 
@@ -24,6 +26,10 @@ void PrintCommand(uint8_t readerId, const SimCommand& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("veyra-reader-sim %s\n", ProductVersion());
+    return 0;
+  }
   SimOptions options;
   std::string error;
   if (!ParseSimOptions(argc, argv, options, error)) {

@@ -55,8 +55,11 @@
 //   at line speed (10 bits a byte; baud 0 = the speed the host set).
 //   SimUsbDrive / SimScsiTransport (sim_scsi_transport.h): the USB reader's
 //   vendor SCSI commands in-process, with 0xAF filler, identify record and
-//   status, and a record of every call (Calls()).
-//   SimReaderDiscovery (sim_reader_discovery.h): named simulated drives.
+//   status, and a record of every call (Calls()). Blocks with a wrong byte,
+//   direction or length are refused, as the firmware refuses them.
+//   SimReaderDiscovery (sim_reader_discovery.h): named simulated drives:
+//   readers, USB sticks (AddNonReader: no vendor block), foreign devices
+//   (identify, but no reader record) and nodes that cannot be opened.
 #include "reader-sim/pty_bus.h"
 #include "reader-sim/reader_model.h"
 #include "reader-sim/sim_fault.h"

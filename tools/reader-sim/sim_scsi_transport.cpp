@@ -83,6 +83,11 @@ void SimUsbDrive::ClearCalls() {
   calls.clear();
 }
 
+void SimUsbDrive::ActAsUsbStick() {
+  std::lock_guard lock(mutex);
+  usbStick = true;
+}
+
 bool SimUsbDrive::Execute(const uint8_t (&cdb)[6], ScsiDirection direction, uint8_t* data, uint32_t& length,
                           uint32_t timeoutSeconds) {
   std::lock_guard lock(mutex);
@@ -92,13 +97,50 @@ bool SimUsbDrive::Execute(const uint8_t (&cdb)[6], ScsiDirection direction, uint
   call.length = length;
   call.timeoutSeconds = timeoutSeconds;
   call.atMs = TickMs();
+  call.refused = !Accepts(cdb, direction, length) || (length && !data);
   calls.push_back(call);
-  if (cdb[0] != SCSI_VENDOR) return false;
+  if (call.refused) return false;
   int n = ++callCounts[cdb[1]];
   for (int failing : failures[cdb[1]])
     if (failing == EVERY_CALL || failing == n) return false;
-  if (length && !data) return false;
-  return Serve(cdb[1], direction, data, length);
+  return Serve(cdb[1], data, length);
+}
+
+// What the reader's firmware takes: the block's fixed bytes, its direction
+// and the exact length of its data phase.
+bool SimUsbDrive::Accepts(const uint8_t (&cdb)[6], ScsiDirection direction, uint32_t length) const {
+  if (usbStick || cdb[0] != SCSI_VENDOR) return false;
+  const bool in = direction == ScsiDirection::In;
+  auto zeroFrom = [&](int first) { return std::all_of(cdb + first, std::end(cdb), [](uint8_t b) { return b == 0; }); };
+  switch (cdb[1]) {
+    case OP_IDENTIFY_REQUEST:
+      return cdb[2] == 0x04 && zeroFrom(3) && !in && length == 0;
+    case OP_IDENTIFY_STATUS:
+      return zeroFrom(2) && in && length == 4;
+    case OP_IDENTIFY_RECORD:
+      // The host may read less than the status announced, never more.
+      return zeroFrom(2) && in && length >= 1 && length <= record.size();
+    case OP_COMMAND:
+      return cdb[2] == 0 && cdb[3] == 0 && cdb[4] == COMMAND_PACKET_SIZE && cdb[5] == 0 && !in &&
+             length == COMMAND_PACKET_SIZE;
+    case OP_DATA_OUT: {
+      uint32_t announced = U16At(cdb + 4);
+      return cdb[2] == 0 && cdb[3] == 0 && !in && length == announced && length >= PACKET_HEADER_SIZE + 2 &&
+             length <= PACKET_BUFFER_SIZE;
+    }
+    case OP_REPLY:
+      return zeroFrom(2) && in && length == COMMAND_PACKET_SIZE;
+    case OP_DATA_HEADER:
+      return zeroFrom(2) && in && length == PACKET_HEADER_SIZE;
+    case OP_DATA_BODY:
+      // Only after a header, for exactly the rest that header announced.
+      return zeroFrom(2) && in && headerGiven && dataPacket.size() >= PACKET_HEADER_SIZE &&
+             length == U16At(dataPacket.data() + OFFSET_LENGTH) + 2u;
+    case OP_IMAGE:
+      return zeroFrom(2) && in && length == IMAGE_SIZE;
+    default:
+      return false;
+  }
 }
 
 void SimUsbDrive::Fill(uint8_t* data, uint32_t length) { std::memset(data, SIM_SCSI_FILLER, length); }
@@ -121,35 +163,28 @@ void SimUsbDrive::Take(const SimAnswer& answer) {
   headerGiven = false;
 }
 
-bool SimUsbDrive::Serve(uint8_t opcode, ScsiDirection direction, uint8_t* data, uint32_t& length) {
-  const bool in = direction == ScsiDirection::In;
+bool SimUsbDrive::Serve(uint8_t opcode, uint8_t* data, uint32_t& length) {
   switch (opcode) {
     case OP_IDENTIFY_REQUEST:
-      return !in;
+      return true;
     case OP_IDENTIFY_STATUS: {
-      if (!in || length < 4) return false;
       uint8_t status[4] = {0, identifyStatus, static_cast<uint8_t>(record.size()),
                            static_cast<uint8_t>(record.size() >> 8)};
       std::memcpy(data, status, 4);
-      length = 4;
       return true;
     }
     case OP_IDENTIFY_RECORD:
-      if (!in) return false;
       length = Give(record, 0, data, length);
       return true;
 
     case OP_COMMAND:
-      if (in || length != COMMAND_PACKET_SIZE) return false;
       if (ValidHostPacket(data, length, true)) Take(reader.OnCommandPacket(data));
       return true;
     case OP_DATA_OUT:
-      if (in) return false;
       if (ValidHostPacket(data, length, false)) Take(reader.OnDataPacket(data, length));
       return true;
 
     case OP_REPLY:
-      if (!in) return false;
       if (reply.empty() || TickMs() < readyAtMs || replyFillerLeft > 0) {
         if (!reply.empty() && TickMs() >= readyAtMs) --replyFillerLeft;
         Fill(data, length);
@@ -159,27 +194,20 @@ bool SimUsbDrive::Serve(uint8_t opcode, ScsiDirection direction, uint8_t* data, 
       reply.clear();
       return true;
     case OP_DATA_HEADER:
-      if (!in) return false;
       if (dataPacket.empty() || !reply.empty() || TickMs() < readyAtMs || headerFillerLeft > 0) {
         if (!dataPacket.empty() && reply.empty() && TickMs() >= readyAtMs) --headerFillerLeft;
         Fill(data, length);
         return true;
       }
-      length = Give(dataPacket, 0, data, std::min<uint32_t>(length, PACKET_HEADER_SIZE));
+      length = Give(dataPacket, 0, data, length);
       headerGiven = true;
       return true;
     case OP_DATA_BODY:
-      if (!in) return false;
-      if (!headerGiven) {
-        Fill(data, length);
-        return true;
-      }
       length = Give(dataPacket, PACKET_HEADER_SIZE, data, length);
       dataPacket.clear();
       headerGiven = false;
       return true;
     case OP_IMAGE:
-      if (!in) return false;
       if (image.empty() || !reply.empty()) {
         Fill(data, length);
         return true;

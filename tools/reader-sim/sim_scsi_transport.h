@@ -2,7 +2,10 @@
 // A reader attached by USB, answering the vendor SCSI command blocks
 // in-process: identify request/status/record, command packet and reply,
 // data packet, data header and body, image. While an answer is not ready
-// every byte it returns is 0xAF. Every call is recorded for the tests.
+// every byte it returns is 0xAF. Like the reader's firmware it checks every
+// byte of a block and its direction and transfer length, and refuses a block
+// that is wrong in any of them (the CHECK CONDITION a real drive returns)
+// instead of serving it. Every call is recorded for the tests.
 #include <array>
 #include <cstdint>
 #include <map>
@@ -23,6 +26,7 @@ struct ScsiCall {
   uint32_t length = 0;          // bytes offered by the host
   uint32_t timeoutSeconds = 0;  // the time-out value as passed
   uint64_t atMs = 0;            // TickMs() when it arrived
+  bool refused = false;         // the drive refused the block as malformed or unknown
 };
 
 class SimUsbDrive {
@@ -32,6 +36,10 @@ class SimUsbDrive {
   SimUsbDrive& operator=(const SimUsbDrive&) = delete;
 
   SimReader& Reader() { return reader; }
+
+  // From now on the drive is an ordinary USB stick: it knows no vendor
+  // block and refuses every one.
+  void ActAsUsbStick();
 
   // Identification: the record (its size is the length the status announces)
   // and the status byte (0 = ready).
@@ -53,7 +61,8 @@ class SimUsbDrive {
                uint32_t timeoutSeconds);
 
  private:
-  bool Serve(uint8_t opcode, ScsiDirection direction, uint8_t* data, uint32_t& length);
+  bool Accepts(const uint8_t (&cdb)[6], ScsiDirection direction, uint32_t length) const;
+  bool Serve(uint8_t opcode, uint8_t* data, uint32_t& length);
   void Take(const SimAnswer& answer);
   static void Fill(uint8_t* data, uint32_t length);
   static uint32_t Give(const std::vector<uint8_t>& from, size_t offset, uint8_t* data, uint32_t length);
@@ -62,6 +71,7 @@ class SimUsbDrive {
   mutable std::mutex mutex;
   std::vector<uint8_t> record;
   uint8_t identifyStatus = 0;
+  bool usbStick = false;
   int fillerPolls = 0;
   std::map<uint8_t, std::vector<int>> failures;
   std::map<uint8_t, int> callCounts;

@@ -1,0 +1,3 @@
+#include "platform/product_version.h"
+
+const char* ProductVersion() { return VEYRA_VERSION; }
