@@ -17,6 +17,7 @@
 
 #include "platform/paths.h"
 #include "platform/text_codec.h"
+#include "qt/field_labels.h"
 #include "qt/report_ctrl_widget.h"
 #include "qt/transfer/up_download_dlg_view.h"
 #include "qt/transfer/upload_setting_dlg_view.h"
@@ -59,11 +60,10 @@ class TransferViewsTest : public testing::Test {
     QStringList found;
     for (auto* label : view.findChildren<QLabel*>()) {
       if (!label->buddy()) continue;
-      QString text = label->text();
-      EXPECT_TRUE(text.startsWith(QLatin1Char('&'))) << text.toStdString();
-      text.remove(0, 1);
-      EXPECT_EQ(label->buddy()->accessibleName(), text);
-      found << text;
+      EXPECT_TRUE(label->text().contains(QLatin1Char('&'))) << label->text().toStdString();
+      const QString name = AccessibleLabelName(label->text());
+      EXPECT_EQ(label->buddy()->accessibleName(), name);
+      found << name;
     }
     for (const QString& name : names) EXPECT_TRUE(found.contains(name)) << name.toStdString();
   }

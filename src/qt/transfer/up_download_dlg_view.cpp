@@ -9,10 +9,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "qt/busy_cursor.h"
 #include "qt/edit_log_field.h"
+#include "qt/field_labels.h"
 #include "qt/qt_text.h"
 #include "qt/report_ctrl_widget.h"
-#include "qt/transfer/mnemonic_label.h"
 
 namespace {
 QPushButton* NewButton(QWidget* parent, const char* name) {
@@ -82,9 +83,10 @@ UpDownloadDlgView::~UpDownloadDlgView() { dialog.OnDestroy(); }
 void UpDownloadDlgView::DataToControls() {
   const UpDownloadTexts& t = dialog.texts;
   setWindowTitle(ToQString(t.caption));
-  SetFieldLabel(uploadLabel, uploadList, ToQString(t.uploadDevice));
-  SetFieldLabel(userLabel, userList, ToQString(dialog.userGroupTitle));
-  SetFieldLabel(downloadLabel, downloadList, ToQString(t.downloadDevice));
+  labels.Restart();
+  labels.Bind(uploadLabel, uploadList, ToQString(t.uploadDevice));
+  labels.Bind(userLabel, userList, ToQString(dialog.userGroupTitle));
+  labels.Bind(downloadLabel, downloadList, ToQString(t.downloadDevice));
   fromDeviceToPc->setText(ToQString(dialog.fromDeviceToPcText));
   fromPcToDevice->setText(ToQString(dialog.fromPcToDeviceText));
   selectAll->setText(ToQString(t.selectAll));
@@ -97,8 +99,5 @@ void UpDownloadDlgView::DataToControls() {
     control->setEnabled(dialog.controlsEnabled);
   fromDeviceToPc->setEnabled(dialog.fromDeviceToPcEnabled);
   fromPcToDevice->setEnabled(dialog.fromPcToDeviceEnabled);
-  if (dialog.WorkerRunning())
-    setCursor(Qt::BusyCursor);
-  else
-    unsetCursor();
+  ShowBusyCursor(this, dialog.WorkerRunning());
 }

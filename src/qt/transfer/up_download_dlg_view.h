@@ -3,6 +3,7 @@
 // target devices side by side, the progress bar and the log below, the two
 // transfer buttons and Close at the bottom. While a transfer runs the cursor
 // is busy and only the button that started it (now Cancel) stays enabled.
+#include "qt/field_labels.h"
 #include "qt/qt_dialog_view.h"
 #include "ui/transfer/up_download_dlg.h"
 
@@ -22,6 +23,7 @@ class UpDownloadDlgView : public QtDialogView {
 
  private:
   CUpDownloadDlg& dialog;
+  FieldLabels labels;
   QLabel *uploadLabel, *userLabel, *downloadLabel;
   QtReportCtrlWidget *uploadList, *userList, *downloadList;
   QProgressBar* progress;

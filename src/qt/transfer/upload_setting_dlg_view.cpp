@@ -5,9 +5,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "qt/busy_cursor.h"
 #include "qt/prompt_layout.h"
 #include "qt/qt_text.h"
-#include "qt/transfer/mnemonic_label.h"
 
 namespace {
 void FillList(QComboBox* list, const std::vector<std::u16string>& entries, int selection) {
@@ -49,10 +49,11 @@ UploadSettingDlgView::~UploadSettingDlgView() { dialog.OnDestroy(); }
 
 void UploadSettingDlgView::DataToControls() {
   setWindowTitle(ToQString(dialog.caption));
-  SetFieldLabel(idLabel, deviceId, ToQString(dialog.deviceIdLabel));
-  SetFieldLabel(modeLabel, linkMode, ToQString(dialog.communicationModeLabel));
-  SetFieldLabel(portLabel, comPort, ToQString(dialog.comPortLabel));
-  SetFieldLabel(rateLabel, baudRate, ToQString(dialog.baudRateLabel));
+  labels.Restart();
+  labels.Bind(idLabel, deviceId, ToQString(dialog.deviceIdLabel));
+  labels.Bind(modeLabel, linkMode, ToQString(dialog.communicationModeLabel));
+  labels.Bind(portLabel, comPort, ToQString(dialog.comPortLabel));
+  labels.Bind(rateLabel, baudRate, ToQString(dialog.baudRateLabel));
   okButton->setText(ToQString(dialog.okText));
   cancelButton->setText(ToQString(dialog.cancelText));
   deviceId->setText(ToQString(dialog.deviceIdText));
@@ -63,10 +64,7 @@ void UploadSettingDlgView::DataToControls() {
                            static_cast<QWidget*>(comPort), static_cast<QWidget*>(baudRate),
                            static_cast<QWidget*>(okButton)})
     control->setEnabled(dialog.controlsEnabled);
-  if (dialog.WorkerRunning())
-    setCursor(Qt::BusyCursor);
-  else
-    unsetCursor();
+  ShowBusyCursor(this, dialog.WorkerRunning());
 }
 
 void UploadSettingDlgView::ControlsToData() {

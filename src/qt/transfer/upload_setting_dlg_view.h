@@ -2,6 +2,7 @@
 // The Connection Setting window: device id, link mode, port and rate, OK and
 // Cancel. While the dialog checks the reader the fields are disabled and the
 // cursor is busy.
+#include "qt/field_labels.h"
 #include "qt/qt_dialog_view.h"
 #include "ui/transfer/upload_setting_dlg.h"
 
@@ -20,6 +21,7 @@ class UploadSettingDlgView : public QtDialogView {
 
  private:
   CUploadSettingDlg& dialog;
+  FieldLabels labels;
   QLabel *idLabel, *modeLabel, *portLabel, *rateLabel;
   QLineEdit* deviceId;
   QComboBox *linkMode, *comPort, *baudRate;
