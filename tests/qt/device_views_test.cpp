@@ -24,6 +24,7 @@
 #include "qt/devices/input_dev_name_dlg_view.h"
 #include "qt/devices/verify_dev_pass_dlg_view.h"
 #include "qt/qt_text.h"
+#include "qt_event_loop.h"
 #include "qt/report_ctrl_widget.h"
 #include "qt/view_registry.h"
 #include "reader-sim/reader_sim.h"
@@ -40,18 +41,6 @@ QStringList Items(const QComboBox* list) {
   QStringList items;
   for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
   return items;
-}
-
-// Runs the event loop until `done` holds; false after the safety deadline.
-bool ProcessUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
-  QTimer tick;  // wakes the loop so the condition is looked at again
-  tick.start(20);
-  QDeadlineTimer deadline(timeoutMs);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-  }
-  return true;
 }
 
 int RunModalWith(QtDialogView& view, const std::function<void()>& steps) {

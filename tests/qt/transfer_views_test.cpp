@@ -22,6 +22,7 @@
 #include "qt/transfer/up_download_dlg_view.h"
 #include "qt/transfer/upload_setting_dlg_view.h"
 #include "qt/view_registry.h"
+#include "qt_event_loop.h"
 #include "reader-sim/reader_sim.h"
 #include "support/language.h"
 #include "support/reader_record.h"
@@ -29,17 +30,6 @@
 #include "support/temp_home.h"
 
 namespace {
-
-bool ProcessUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
-  QTimer tick;
-  tick.start(20);
-  QDeadlineTimer deadline(timeoutMs);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-  }
-  return true;
-}
 
 class TransferViewsTest : public testing::Test {
  protected:

@@ -1,14 +1,11 @@
 // Draws the main window after a scan against simulated readers into a PNG,
 // for the README: readers 2 and 5 answer on COM1, reader 9 is registered but
 // absent. Usage: veyra-screenshot OUTPUT.png
-#include <stdlib.h>
 
 #include <QApplication>
 #include <QTableWidget>
 #include <QTimer>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "app/resource_module_loader.h"
@@ -21,6 +18,7 @@
 #include "reader-sim/reader_sim.h"
 #include "store/record_store.h"
 #include "support/reader_record.h"
+#include "support/temp_home.h"
 
 
 int main(int argc, char** argv) {
@@ -29,11 +27,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   // A private home: the demo's register and port map never touch the user's.
-  char pattern[] = "/tmp/veyra-shot-XXXXXX";
-  std::string root = mkdtemp(pattern);
-  setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-  setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", root.c_str(), 1);
+  ScopedTempHome home;
 
   QApplication application(argc, argv);
   QtMessageBoxes boxes;
@@ -72,7 +66,5 @@ int main(int argc, char** argv) {
   poll.start(50);
   application.exec();
   bus.Stop();
-  std::error_code ignored;
-  std::filesystem::remove_all(root, ignored);
   return status;
 }

@@ -1,14 +1,12 @@
 // Draws the Upload/Download window in the middle of a transfer into a PNG,
 // for the README: the users of "Main Hall" (reader 5) go to readers 2 and 7
 // on COM1, which answer at 115200 baud. Usage: veyra-transfer-screenshot OUTPUT.png
-#include <stdlib.h>
 
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTimer>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "app/resource_module_loader.h"
@@ -20,6 +18,7 @@
 #include "reader-sim/reader_sim.h"
 #include "store/record_store.h"
 #include "support/reader_record.h"
+#include "support/temp_home.h"
 
 namespace {
 
@@ -49,11 +48,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   // A private home: the demo's register and port map never touch the user's.
-  char pattern[] = "/tmp/veyra-shot-XXXXXX";
-  std::string root = mkdtemp(pattern);
-  setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-  setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", root.c_str(), 1);
+  ScopedTempHome home;
 
   QApplication application(argc, argv);
   QtMessageBoxes boxes;
@@ -107,7 +102,5 @@ int main(int argc, char** argv) {
   }
   bus.Stop();
   store.Close();
-  std::error_code ignored;
-  std::filesystem::remove_all(root, ignored);
   return status;
 }
