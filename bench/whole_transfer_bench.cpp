@@ -120,9 +120,9 @@ int main() {
   std::string directory;
 
   // Reader -> PC: the new reader, as the Connection Setting dialog leaves its link.
+  std::string best;  // the attempt that stored the most users feeds the download
+  int bestUsers = -1;
   for (int attempt = 1; attempt <= ATTEMPTS; ++attempt) {
-    store.Close();
-    if (!directory.empty()) std::filesystem::remove_all(directory);
     directory = base + std::to_string(attempt) + "/";
     std::filesystem::create_directories(directory);
     if (store.Open(std::u16string(directory.begin(), directory.end())) != 0 ||
@@ -137,9 +137,18 @@ int main() {
     double ms = Ms(start);
     int users = StoredUsers(store);
     Print("reader -> PC", attempt, ms, users, UploadIdealMs(users), result);
+    store.Close();
+    if (users > bestUsers) {
+      if (!best.empty()) std::filesystem::remove_all(best);
+      best = directory;
+      bestUsers = users;
+    } else {
+      std::filesystem::remove_all(directory);
+    }
     if (result == 0) break;
     LetTheLineSettle();
   }
+  if (store.Open(std::u16string(best.begin(), best.end())) != 0) return 1;
 
   // PC -> reader: the users the PC now holds, card and both fingers, to a reader of their own.
   std::vector<uint32_t> selected;
@@ -162,6 +171,6 @@ int main() {
   }
 
   store.Close();
-  std::filesystem::remove_all(directory);
+  std::filesystem::remove_all(best);
   return 0;
 }
