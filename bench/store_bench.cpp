@@ -1,12 +1,15 @@
 // Record store figures: puts and gets per second for each record kind on a
 // fresh store (every write synced to disk), and the time to list one
 // reader's users in a store of 255 readers x 3000 users with two templates
-// each, the way Employee Manage lists them: iterate the enrolment headers,
-// keep one device's, look up each name.
+// each: by the full walk (iterate every enrolment header, keep one device's,
+// look up each name) and by the key-range walk Employee Manage uses, warm
+// and cold, with the two device-wide operations.
 //
 // The large store is built once under /tmp and reused by later runs.
 #include <db_cxx.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +23,7 @@
 #include "platform/debug_output.h"
 #include "platform/text_codec.h"
 #include "store/record_store.h"
+#include "ui/enrol/enrolled_users.h"
 
 namespace {
 
@@ -163,6 +167,88 @@ bool FillLargeStore(const std::string& dir) {
   return ok;
 }
 
+// Drops the page cache: the whole machine's where allowed (root, a writable
+// /proc/sys/vm/drop_caches), else the store files' own pages. Says which.
+const char* DropCaches(const std::string& dir) {
+  sync();
+  if (std::FILE* drop = std::fopen("/proc/sys/vm/drop_caches", "w")) {
+    const bool done = std::fputs("3\n", drop) >= 0;
+    if (std::fclose(drop) == 0 && done) return "page cache dropped (drop_caches)";
+  }
+  for (const char* name : {"Emp.db", "EnrollData.db", "DeviceInfo.db"}) {
+    int fd = open((dir + name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    fdatasync(fd);
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    close(fd);
+  }
+  return "drop_caches not allowed here: the store files' pages evicted with posix_fadvise instead";
+}
+
+void PrintAgainst(const char* what, double seconds, double limit) {
+  std::printf("  %-58s %8.1f ms  (limit %4.0f ms, %.2f x the limit)\n", what, seconds * 1e3, limit * 1e3,
+              seconds / limit);
+}
+
+// The list as Employee Manage builds it: one reader's key range, headers
+// only, then a name lookup (72-byte header) per user.
+void ListOneReaderByRange(const std::string& dir) {
+  constexpr double WARM_LIMIT = 0.020;
+  constexpr double COLD_LIMIT = 0.100;
+  const char* how = DropCaches(dir);
+  {
+    CRecordStore store;
+    if (store.Open(FromUtf8(dir)) != 0) {
+      std::printf("cannot open %s\n", dir.c_str());
+      return;
+    }
+    Clock::time_point start = Clock::now();
+    std::vector<EnrolledUser> users = ReadEnrolledUsers(store, LISTED_READER);
+    PrintAgainst("list reader 128 with names, cold", Seconds(start), COLD_LIMIT);
+    std::printf("    (%s; %zu users)\n", how, users.size());
+    for (int round = 1; round <= 3; ++round) {
+      start = Clock::now();
+      users = ReadEnrolledUsers(store, LISTED_READER);
+      const double seconds = Seconds(start);
+      size_t named = 0;
+      for (const EnrolledUser& user : users) named += !user.name.empty();
+      char what[80];
+      std::snprintf(what, sizeof what, "list reader 128 with names, warm, round %d (%zu names)", round, named);
+      PrintAgainst(what, seconds, WARM_LIMIT);
+    }
+  }
+}
+
+// ChangeEnrollDevice and DeleteDeviceEnrolls for one reader, on a copy of
+// the large store (they change it).
+void DeviceOperations(const std::string& large) {
+  constexpr double LIMIT = 1.0;
+  char pattern[] = "/tmp/veyra-store-bench-devops-XXXXXX";
+  const std::string dir = std::string(mkdtemp(pattern)) + "/";
+  for (const char* name : {"Emp.db", "EnrollData.db", "DeviceInfo.db"})
+    std::filesystem::copy_file(large + name, dir + name);
+  {
+    CRecordStore store;
+    if (store.Open(FromUtf8(dir)) != 0) {
+      std::printf("cannot open %s\n", dir.c_str());
+      std::filesystem::remove_all(dir);
+      return;
+    }
+    std::vector<EnrollHeader> headers;
+    Clock::time_point start = Clock::now();
+    store.DeleteDeviceEnrolls(200);
+    PrintAgainst("DeleteDeviceEnrolls(200): 3000 records, one sync", Seconds(start), LIMIT);
+    const bool deleted = store.GetDeviceEnrolls(200, headers) == STORE_OK && headers.empty();
+    start = Clock::now();
+    store.ChangeEnrollDevice(LISTED_READER, 200);
+    PrintAgainst("ChangeEnrollDevice(128 -> 200): 3000 records, one sync", Seconds(start), LIMIT);
+    const bool moved = store.GetDeviceEnrolls(200, headers) == STORE_OK && headers.size() == USERS_PER_READER &&
+                       store.GetDeviceEnrolls(LISTED_READER, headers) == STORE_OK && headers.empty();
+    if (!deleted || !moved) std::printf("  (THE OPERATIONS DID NOT DO THEIR WORK)\n");
+  }
+  std::filesystem::remove_all(dir);
+}
+
 void ListOneReader(const std::string& dir) {
   CRecordStore store;
   if (store.Open(FromUtf8(dir)) != 0) {
@@ -207,6 +293,9 @@ int main() {
     std::FILE* done = std::fopen((large + "complete").c_str(), "w");
     if (done) std::fclose(done);
   }
+  std::printf("one reader of the large store, by key range:\n");
+  ListOneReaderByRange(large);
+  DeviceOperations(large);
   std::printf("store of %d readers x %u users, two templates each (%s, %.0f MB of enrolment data):\n",
               READERS, USERS_PER_READER, large.c_str(),
               static_cast<double>(std::filesystem::file_size(large + "EnrollData.db")) / 1e6);

@@ -10,8 +10,11 @@
 #include "platform/resource_strings.h"
 #include "platform/text_codec.h"
 #include "ui/devices/device_manage_dlg.h"
+#include "ui/directory/all_emp_manage_dlg.h"
+#include "ui/enrol/employee_manage_dlg.h"
 #include "ui/preferences/password_dlg.h"
 #include "ui/preferences/setting_dlg.h"
+#include "ui/preferences/settings_notice.h"
 #include "ui/transfer/up_download_dlg.h"
 
 namespace {
@@ -28,7 +31,10 @@ bool CVeyraControlApp::InitInstance(IAppShell& shell) {
     ending = Ending::NoLanguageModule;
     return false;
   }
-  if (!instanceLock.Acquire()) {
+  std::u16string settingsNotice = SettingsNotice(process.settings);
+  if (!settingsNotice.empty()) ShowMessageBox(settingsNotice, u"Veyra Control", MB_ICON_WARNING);
+  const std::u16string directory = recordDirectory.empty() ? FromUtf8(DataDirectory()) : recordDirectory;
+  if (!instanceLock.Acquire(ToUtf8(directory))) {
     ShowMessageBox(LoadResString(IDS_ALREADY_RUNNING), u"Veyra Control", MB_ICON_WARNING);
     ending = Ending::SecondInstance;
     return false;
@@ -48,11 +54,16 @@ bool CVeyraControlApp::InitInstance(IAppShell& shell) {
   dialogs.deviceManage = [this]() -> std::unique_ptr<CDialog> {
     return std::make_unique<CDeviceManageDlg>(process.store, process.connection);
   };
+  dialogs.allEmployeeManage = [this]() -> std::unique_ptr<CDialog> {
+    return std::make_unique<CAllEmpManageDlg>(process.store);
+  };
+  dialogs.employeeManage = [this]() -> std::unique_ptr<CDialog> {
+    return std::make_unique<CEmployeeManageDlg>(process.store, process.connection);
+  };
   dialogs.upDownload = [this]() -> std::unique_ptr<CDialog> {
     return std::make_unique<CUpDownloadDlg>(process.store, process.connection);
   };
   dialogs.about = []() -> std::unique_ptr<CDialog> { return std::make_unique<CAboutDlg>(); };
-  std::u16string directory = recordDirectory.empty() ? FromUtf8(DataDirectory()) : recordDirectory;
   CVeyraControlDlg mainWindow(process.store, process.connection, directory, std::move(dialogs));
   shell.RunModal(mainWindow);
   ending = Ending::MainWindowClosed;

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/imaging.h"
 #include "platform/text_codec.h"
 #include "store/record_layouts.h"
+#include "ui/storable_text.h"
 
 namespace {
 
@@ -36,19 +38,40 @@ int IndexOf(const std::vector<std::string>& names, const std::string& value) {
   return -1;
 }
 
+// Text that would not be stored exactly as typed is refused, never changed.
 // Lengths count UTF-16 units, as the record fields and the console's form do.
-CLI::Validator MaxUnits(size_t limit, const std::string& what) {
+enum class TextKind { Name, Password };
+CLI::Validator StorableText(TextKind kind, size_t limit, const std::string& what) {
   return CLI::Validator(
-      [limit, what](std::string& value) -> std::string {
-        if (FromUtf8(value).size() <= limit) return {};
+      [kind, limit, what](std::string& value) -> std::string {
+        if (!IsUtf8(value)) return what + " is not valid UTF-8 text";
+        std::u16string text = FromUtf8(value);
+        if (kind == TextKind::Name && !NameStorable(text))
+          return what + " holds line ends or control characters, which cannot be stored";
+        if (kind == TextKind::Password && !PasswordStorable(text))
+          return what + " holds characters outside the Windows-1252 code page, which cannot be stored";
+        if (text.size() <= limit) return {};
         return what + " is too long: at most " + std::to_string(limit) + " characters can be stored";
       },
       "at most " + std::to_string(limit) + " characters");
 }
 
+// The library would read "010" as octal 8 and "0x10" as 16; an id is decimal.
+CLI::Validator DecimalId() {
+  return CLI::Validator(
+      [](std::string& value) -> std::string {
+        if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos)
+          return "the id must be a decimal number from 1 to 255";
+        value.erase(0, std::min(value.find_first_not_of('0'), value.size() - 1));
+        return {};
+      },
+      "decimal");
+}
+
 void AddDeviceIdArgument(CLI::App& command, int& id) {
   command.add_option("ID", id, "device id of a registered reader (1-255)")
       ->required()
+      ->transform(DecimalId())
       ->check(CLI::Range(1, 255));
 }
 
@@ -91,19 +114,23 @@ CliParseResult ParseCommandLine(int argc, const char* const* argv, CliRequest& r
   probe
       ->add_option("--id", request.deviceId,
                    "address this device id instead of id 0 (several readers on one bus)")
+      ->transform(DecimalId())
       ->check(CLI::Range(1, 255));
   probe->add_option("--password", request.password, "device password")
-      ->check(MaxUnits(DEVICE_PASSWORD_LIMIT, "the password"));
+      ->check(StorableText(TextKind::Password, DEVICE_PASSWORD_LIMIT, "the password"));
 
   CLI::App* add = app.add_subcommand(
       "add", "register a reader as Device Manage's Add does (the reader is not contacted)");
   add->add_option("--name", request.name, "device name")
       ->required()
-      ->check(MaxUnits(DEVICE_NAME_LIMIT, "the name"));
-  add->add_option("--id", request.deviceId, "device id (1-255)")->required()->check(CLI::Range(1, 255));
+      ->check(StorableText(TextKind::Name, DEVICE_NAME_LIMIT, "the name"));
+  add->add_option("--id", request.deviceId, "device id (1-255)")
+      ->required()
+      ->transform(DecimalId())
+      ->check(CLI::Range(1, 255));
   AddLinkOptions(*add, port, baud);
   add->add_option("--password", request.password, "device password")
-      ->check(MaxUnits(DEVICE_PASSWORD_LIMIT, "the password"));
+      ->check(StorableText(TextKind::Password, DEVICE_PASSWORD_LIMIT, "the password"));
   add->add_flag("--usb", request.usb, "the reader is on the USB link");
 
   CLI::App* remove = app.add_subcommand("remove", "delete a reader and the PC's enrolment records for it");

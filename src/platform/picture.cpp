@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QString>
@@ -31,7 +32,10 @@ CPicture::~CPicture() = default;
 
 bool CPicture::LoadFromFile(const std::u16string& path) {
   Release();
-  QImageReader reader(QString::fromStdU16String(path));
+  // Opening a named pipe would wait for a writer; only regular files are read.
+  const QString name = QString::fromStdU16String(path);
+  if (!QFileInfo(name).isFile()) return false;
+  QImageReader reader(name);
   image->image = Decode(reader);
   return !Empty();
 }
@@ -40,7 +44,8 @@ bool CPicture::LoadFromMemory(const uint8_t* bytes, size_t length) {
   Release();
   if (!bytes || length == 0) return false;
   // Decoded in place: the caller's bytes outlive the read.
-  QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(length));
+  QByteArray data =
+      QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(length));
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);

@@ -13,7 +13,8 @@ namespace {
 
 PictureFileResult ReadOpenFile(int fd, size_t maxLength, std::vector<uint8_t>& bytes) {
   struct stat status {};
-  if (fstat(fd, &status) != 0 || status.st_size < 0) return PICTURE_FILE_READ_FAILED;
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0)
+    return PICTURE_FILE_READ_FAILED;
   if (static_cast<unsigned long long>(status.st_size) > maxLength) return PICTURE_FILE_TOO_LARGE;
   try {
     bytes.resize(static_cast<size_t>(status.st_size));
@@ -33,7 +34,9 @@ PictureFileResult ReadOpenFile(int fd, size_t maxLength, std::vector<uint8_t>& b
 
 PictureFileResult ReadPictureFile(const std::u16string& path, size_t maxLength, std::vector<uint8_t>& bytes) {
   bytes.clear();
-  int fd = open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so a named pipe or a device cannot hold the window until
+  // someone writes to it; anything but a regular file is refused.
+  int fd = open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return PICTURE_FILE_OPEN_FAILED;
   PictureFileResult result = ReadOpenFile(fd, maxLength, bytes);
   close(fd);

@@ -8,7 +8,7 @@
 enum PictureFileResult {
   PICTURE_FILE_OK = 0,
   PICTURE_FILE_OPEN_FAILED = 1,
-  PICTURE_FILE_TOO_LARGE = 2,  // longer than maxLength: nothing was read
+  PICTURE_FILE_TOO_LARGE = 2,    // longer than maxLength: nothing was read
   PICTURE_FILE_READ_FAILED = 3,  // unreadable, or it changed size while read
 };
 

@@ -104,3 +104,7 @@ std::u16string FromUtf8(std::string_view text) {
   static Converter conv("UTF-16LE", "UTF-8");
   return BytesToU16(Convert(conv, text.data(), text.size(), 1, std::string("?\0", 2), false));
 }
+
+bool FitsAnsi(std::u16string_view text) { return FromAnsi(ToAnsi(text)) == text; }
+
+bool IsUtf8(std::string_view bytes) { return ToUtf8(FromUtf8(bytes)) == bytes; }

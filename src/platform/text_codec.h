@@ -11,3 +11,8 @@ std::u16string FromAnsi(std::string_view bytes);
 
 std::string ToUtf8(std::u16string_view text);
 std::u16string FromUtf8(std::string_view text);
+
+// True when the text survives the trip through the encoding unchanged, so
+// storing it loses nothing.
+bool FitsAnsi(std::u16string_view text);
+bool IsUtf8(std::string_view bytes);

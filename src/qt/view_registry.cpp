@@ -6,6 +6,10 @@
 #include "qt/devices/device_manage_dlg_view.h"
 #include "qt/devices/input_dev_name_dlg_view.h"
 #include "qt/devices/verify_dev_pass_dlg_view.h"
+#include "qt/directory/all_emp_manage_dlg_view.h"
+#include "qt/enrol/employee_manage_dlg_view.h"
+#include "qt/enrol/enroll_dlg_view.h"
+#include "qt/enrol/select_user_dlg_view.h"
 #include "qt/main_window_view.h"
 #include "qt/preferences/password_dlg_view.h"
 #include "qt/preferences/setting_dlg_view.h"
@@ -33,6 +37,10 @@ std::unique_ptr<QtDialogView> CreateDialogView(CDialog& logic, QWidget* parent) 
       Try<CDeviceManageDlg, DeviceManageDlgView>,
       Try<CVerifyDevPassDlg, VerifyDevPassDlgView>,
       Try<CInputDevNameDlg, InputDevNameDlgView>,
+      Try<CAllEmpManageDlg, AllEmpManageDlgView>,
+      Try<CEmployeeManageDlg, EmployeeManageDlgView>,
+      Try<CEnrollDlg, EnrollDlgView>,
+      Try<CSelectUserDlg, SelectUserDlgView>,
       Try<CUpDownloadDlg, UpDownloadDlgView>,
       Try<CUploadSettingDlg, UploadSettingDlgView>,
   };

@@ -146,19 +146,35 @@ bool CRecordStore::NextEnroll(EnrollHeader& header) {
   return Step(enrollDb.get(), enrollCursor, DB_NEXT, &header, sizeof header);
 }
 
+uint8_t CRecordStore::GetDeviceEnrolls(uint8_t devId, std::vector<EnrollHeader>& headers) {
+  std::lock_guard<std::mutex> guard(lock);
+  headers.clear();
+  std::vector<DeviceEnrollEntry> entries;
+  bool whole = WalkDeviceEnrolls(devId, entries) == 0;
+  for (const DeviceEnrollEntry& entry : entries) {
+    // A value shorter than its header is not an enrolment record: never read past it.
+    if (entry.got < HEADER_SIZE) {
+      whole = false;
+      continue;
+    }
+    headers.push_back(entry.header);
+  }
+  return whole ? STORE_OK : STORE_ERROR;
+}
+
 void CRecordStore::ChangeEnrollDevice(uint8_t oldDevId, uint8_t newDevId) {
   std::lock_guard<std::mutex> guard(lock);
   if (!opened || oldDevId == newDevId) return;
+  // The range is read first and its cursor closed: no cursor sits on a record while it is moved.
+  std::vector<DeviceEnrollEntry> entries;
+  WalkDeviceEnrolls(oldDevId, entries);
   bool changed = false;
-  EnrollHeader header;
-  for (bool more = Step(enrollDb.get(), enrollCursor, DB_FIRST, &header, sizeof header); more;
-       more = Step(enrollDb.get(), enrollCursor, DB_NEXT, &header, sizeof header)) {
-    if (header.deviceId != oldDevId) continue;
-    const EnrollKey oldKey = KeyOf(oldDevId, header.userId);
+  for (const DeviceEnrollEntry& entry : entries) {
+    const EnrollKey oldKey = KeyOf(oldDevId, entry.userId);
     Bytes value;
     if (Fetch(enrollDb.get(), &oldKey, sizeof oldKey, value) != 0 || value.empty()) continue;
     value[0] = newDevId;
-    const EnrollKey newKey = KeyOf(newDevId, header.userId);
+    const EnrollKey newKey = KeyOf(newDevId, entry.userId);
     // Written before the old one goes, so that a failure never loses the record.
     if (Store(enrollDb.get(), &newKey, sizeof newKey, value.data(), value.size(), false) != 0) continue;
     Erase(enrollDb.get(), &oldKey, sizeof oldKey, false);
@@ -170,12 +186,11 @@ void CRecordStore::ChangeEnrollDevice(uint8_t oldDevId, uint8_t newDevId) {
 void CRecordStore::DeleteDeviceEnrolls(uint8_t devId) {
   std::lock_guard<std::mutex> guard(lock);
   if (!opened) return;
+  std::vector<DeviceEnrollEntry> entries;
+  WalkDeviceEnrolls(devId, entries);
   bool changed = false;
-  EnrollHeader header;
-  for (bool more = Step(enrollDb.get(), enrollCursor, DB_FIRST, &header, sizeof header); more;
-       more = Step(enrollDb.get(), enrollCursor, DB_NEXT, &header, sizeof header)) {
-    if (header.deviceId != devId) continue;
-    const EnrollKey key = KeyOf(devId, header.userId);
+  for (const DeviceEnrollEntry& entry : entries) {
+    const EnrollKey key = KeyOf(devId, entry.userId);
     changed |= Erase(enrollDb.get(), &key, sizeof key, false) == 0;
   }
   if (changed) enrollDb->sync(0);

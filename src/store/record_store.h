@@ -78,6 +78,12 @@ class CRecordStore {
   bool NextEnroll(EnrollHeader& header);
   void ChangeEnrollDevice(uint8_t oldDevId, uint8_t newDevId);
   void DeleteDeviceEnrolls(uint8_t devId);
+  // One reader's enrolment headers, in key order, read by key range: only
+  // that reader's records and only their 20 header bytes are read.
+  // STORE_ERROR when the walk failed or a value of the range is shorter than
+  // its header (such a record is left out; `headers` holds the others).
+  // The FirstEnroll/NextEnroll iteration is left where it was.
+  uint8_t GetDeviceEnrolls(uint8_t devId, std::vector<EnrollHeader>& headers);
 
  private:
   using Bytes = std::vector<uint8_t>;
@@ -92,6 +98,19 @@ class CRecordStore {
   bool Step(Db* db, Dbc*& cursor, uint32_t flag, void* out, size_t outSize);
   static void CloseCursor(Dbc*& cursor);
   void CloseLocked();
+
+  // Partial reads: the first `size` bytes of a value (fewer when it is
+  // shorter; `got` says how many), copied out of the engine's memory.
+  int FetchHead(Db* db, const void* key, uint32_t keySize, void* out, uint32_t size, uint32_t& got);
+  // The records keyed with devId, by key range, each with its key's user id
+  // and as much of its header as the value holds (`got`). Uses a cursor of
+  // its own, closed before it returns, so callers may write afterwards.
+  struct DeviceEnrollEntry {
+    uint32_t userId;
+    EnrollHeader header;
+    uint32_t got;
+  };
+  int WalkDeviceEnrolls(uint8_t devId, std::vector<DeviceEnrollEntry>& entries);
 
   uint8_t GetDeviceLocked(uint8_t devId, DeviceRecord* record);
   uint8_t FindDeviceLocked(std::u16string_view name, uint8_t& devId);

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include "platform/file_io.h"
 #include "platform/paths.h"
@@ -46,6 +48,49 @@ bool CreateEmptyFile(const std::string& path) {
   return fsync(file.Get()) == 0;
 }
 
+void FillDefaults(SettingsBlock* block) {
+  block->language = 0;
+  std::memset(block->password, 0, sizeof block->password);
+  std::memcpy(block->password, DEFAULT_PASSWORD, sizeof DEFAULT_PASSWORD);
+}
+
+// "<file>.damaged-YYYYMMDD-HHMMSS" (with "-2", "-3" ... when taken), or empty.
+std::string KeepAside(const std::string& path) {
+  char stamp[32];
+  time_t now = time(nullptr);
+  struct tm local;
+  localtime_r(&now, &local);
+  strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const std::string dated = path + ".damaged-" + stamp;
+  for (int attempt = 1; attempt < 100; ++attempt) {
+    std::string candidate = attempt == 1 ? dated : dated + "-" + std::to_string(attempt);
+    // A hard link never replaces an existing name; the old name goes only once the copy is safe.
+    if (link(path.c_str(), candidate.c_str()) == 0) {
+      unlink(path.c_str());
+      return candidate;
+    }
+    if (errno != EEXIST) break;
+  }
+  return {};
+}
+
+// The three fields, or false for a file outside the format.
+bool ReadSettings(int fd, SettingsBlock* block) {
+  uint8_t length = 0;
+  if (!ReadAllAt(fd, &length, 1, 0) || length > MAX_PASSWORD_LENGTH) return false;
+  char masked[MAX_PASSWORD_LENGTH];
+  if (!ReadAllAt(fd, masked, length, 1)) return false;
+  uint8_t language = 0;
+  if (!ReadAllAt(fd, &language, 1, LANGUAGE_OFFSET)) return false;
+  char password[SETTINGS_PASSWORD_SIZE] = {};
+  for (size_t i = 0; i < length; ++i) password[i] = static_cast<char>(masked[i] ^ PASSWORD_MASK);
+  // A NUL inside would cut the password short of its length byte.
+  if (strnlen(password, sizeof password) != length) return false;
+  std::memcpy(block->password, password, sizeof password);
+  block->language = language;
+  return true;
+}
+
 }  // namespace
 
 CDataBase::CDataBase() : settingsPath(FromUtf8(ConfigDirectory() + SETTINGS_FILE_NAME)) {}
@@ -54,32 +99,34 @@ CDataBase::CDataBase(std::u16string path) : settingsPath(std::move(path)) {}
 
 CDataBase::~CDataBase() = default;
 
+int CDataBase::LoadDefaults(SettingsBlock* block) {
+  FillDefaults(block);
+  defaultsInForce = true;
+  return 0;
+}
+
 int CDataBase::Load(SettingsBlock* block) {
+  defaultsInForce = false;
+  keptDamagedFile.clear();
   const std::string path = ToUtf8(settingsPath);
   struct stat info;
   if (stat(path.c_str(), &info) != 0) {
-    if (!CreateEmptyFile(path)) return 0;
-    block->language = 0;
-    std::memset(block->password, 0, sizeof block->password);
-    std::memcpy(block->password, DEFAULT_PASSWORD, sizeof DEFAULT_PASSWORD);
-    Save(block);
+    if (errno != ENOENT || !CreateEmptyFile(path)) return LoadDefaults(block);
+    FillDefaults(block);
+    return Save(block) ? 1 : LoadDefaults(block);
   }
 
-  FileHandle file(open(path.c_str(), O_RDWR | O_CLOEXEC));
-  if (!file.Valid()) return 0;
+  FileHandle file(S_ISREG(info.st_mode) ? open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1);
+  if (!file.Valid()) return LoadDefaults(block);  // unreadable: nothing to repair
+  if (ReadSettings(file.Get(), block)) return 1;
 
-  // Read everything first so that a file outside the format leaves the block as it was.
-  uint8_t length = 0;
-  if (!ReadAllAt(file.Get(), &length, 1, 0) || length > MAX_PASSWORD_LENGTH) return 0;
-  char masked[MAX_PASSWORD_LENGTH];
-  if (!ReadAllAt(file.Get(), masked, length, 1)) return 0;
-  uint8_t language = 0;
-  if (!ReadAllAt(file.Get(), &language, 1, LANGUAGE_OFFSET)) return 0;
-
-  std::memset(block->password, 0, sizeof block->password);
-  for (size_t i = 0; i < length; ++i) block->password[i] = static_cast<char>(masked[i] ^ PASSWORD_MASK);
-  block->language = language;
-  return 1;
+  keptDamagedFile = FromUtf8(KeepAside(path));
+  if (!keptDamagedFile.empty() && CreateEmptyFile(path)) {
+    SettingsBlock defaults;
+    FillDefaults(&defaults);
+    Save(&defaults);
+  }
+  return LoadDefaults(block);
 }
 
 int CDataBase::Save(const SettingsBlock* block) {
@@ -88,6 +135,10 @@ int CDataBase::Save(const SettingsBlock* block) {
 
   FileHandle file(open(ToUtf8(settingsPath).c_str(), O_RDWR | O_CLOEXEC));
   if (!file.Valid()) return 0;
+  // It holds the operator password: a file made looser by hand or by a copy is tightened.
+  struct stat info;
+  if (fstat(file.Get(), &info) != 0) return 0;
+  if ((info.st_mode & 07777) != 0600 && fchmod(file.Get(), 0600) != 0) return 0;
 
   uint8_t bytes[1 + MAX_PASSWORD_LENGTH];
   bytes[0] = static_cast<uint8_t>(length);

@@ -19,14 +19,26 @@ class CDataBase {
   virtual ~CDataBase();
 
   // 1 = block filled from the file (created with the defaults when missing);
-  // 0 = no usable file, block unchanged.
+  // 0 = the file could not be read. Then the defaults (password "pomel",
+  // first language) are in force, `DefaultsInForce()` says so, and a file
+  // outside the format is kept beside under a dated name and replaced by a
+  // default file. The block is never left holding an empty password by a
+  // broken file.
   int Load(SettingsBlock* block);
   // 1 = written; 0 = the file could not be opened or the password does not
   // fit its field. Never creates the file.
   int Save(const SettingsBlock* block);
 
   const std::u16string& SettingsPath() const { return settingsPath; }
+  // Set by the last Load: the defaults replaced an unreadable file, and where
+  // the damaged file was kept (empty when it could not be moved aside).
+  bool DefaultsInForce() const { return defaultsInForce; }
+  const std::u16string& KeptDamagedFile() const { return keptDamagedFile; }
 
  private:
+  int LoadDefaults(SettingsBlock* block);
+
   std::u16string settingsPath;
+  bool defaultsInForce = false;
+  std::u16string keptDamagedFile;
 };

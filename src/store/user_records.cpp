@@ -79,11 +79,13 @@ uint8_t CRecordStore::DeleteUserPhoto(uint32_t userId) {
 
 uint8_t CRecordStore::GetUser(uint32_t userId, UserRecord& header) {
   std::lock_guard<std::mutex> guard(lock);
-  Bytes value;
-  int result = Fetch(userDb.get(), &userId, sizeof userId, value);
+  // The header only: a list looking up names must not read every photo.
+  UserRecord read;
+  uint32_t got = 0;
+  int result = FetchHead(userDb.get(), &userId, sizeof userId, &read, HEADER_SIZE, got);
   if (result == DB_NOTFOUND) return STORE_NO_RECORD;
-  if (result != 0 || value.size() < HEADER_SIZE) return STORE_ERROR;
-  header = HeaderOf(value);
+  if (result != 0 || got < HEADER_SIZE) return STORE_ERROR;
+  header = read;
   return STORE_OK;
 }
 

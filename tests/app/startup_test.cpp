@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <typeinfo>
 
 #include "app/app_shell.h"
@@ -9,6 +10,7 @@
 #include "platform/instance_lock.h"
 #include "platform/paths.h"
 #include "platform/resource_strings.h"
+#include "platform/text_codec.h"
 #include "support/language.h"
 #include "support/recording_message_boxes.h"
 #include "support/temp_home.h"
@@ -70,6 +72,23 @@ TEST_F(StartupTest, SecondInstanceIsRefused) {
   EXPECT_EQ(messages[0].caption, u"Veyra Control");
   EXPECT_EQ(messages[0].icon, MB_ICON_WARNING);
   EXPECT_TRUE(shell.shown.empty());
+}
+
+TEST_F(StartupTest, DamagedSettingsFileIsReportedBeforeTheGate) {
+  const std::string settingsPath = ToUtf8(CDataBase().SettingsPath());
+  { std::ofstream emptied(settingsPath, std::ios::trunc); }
+  shell.passwordResult = IDCANCEL_RESULT;
+  process.app.InitInstance(shell);
+  auto messages = boxes.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].icon, MB_ICON_WARNING);
+  const std::u16string text = messages[0].text;
+  EXPECT_EQ(text.rfind(u"The settings could not be read; the default settings are in force (password \"pomel\"). "
+                       u"The damaged settings file was kept as " + FromUtf8(settingsPath) + u".damaged-", 0),
+            0u)
+      << ToUtf8(text);
+  EXPECT_STREQ(process.settingsBlock.password, "pomel");
+  EXPECT_EQ(shell.shown.size(), 1u) << "the gate follows";
 }
 
 TEST_F(StartupTest, CancelledPasswordOpensNoRecordFile) {

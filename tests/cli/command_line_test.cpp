@@ -1,4 +1,5 @@
 // Usage errors and help: refused with exit code 2 before anything is opened.
+#include <cstring>
 #include <filesystem>
 
 #include "cli/veyractl_fixture.h"
@@ -45,6 +46,20 @@ TEST_F(VeyractlTest, BadArgumentsExitWithTwoBeforeAnythingIsOpened) {
         "123456789012345"},
        "at most 14"},
       {{"add", "--id", "1", "--port", "COM1", "--baud", "9600"}, "--name is required"},
+      // Ids are decimal only: no octal, hex, sign or exponent.
+      {{"info", "0x10"}, "decimal number"},
+      {{"users", "+5"}, "decimal number"},
+      {{"remove", "1e1"}, "decimal number"},
+      {{"add", "--name", "A", "--id", "0x10", "--port", "COM1", "--baud", "9600"}, "decimal number"},
+      {{"probe", "--port", "COM1", "--baud", "9600", "--id", "0b1"}, "decimal number"},
+      // Text that would not be stored as typed.
+      {{"add", "--name", "Front\ndoor", "--id", "1", "--port", "COM1", "--baud", "9600"}, "line ends"},
+      {{"add", "--name", "Tab\there", "--id", "1", "--port", "COM1", "--baud", "9600"}, "control characters"},
+      {{"add", "--name", "Bad \xFF byte", "--id", "1", "--port", "COM1", "--baud", "9600"}, "not valid UTF-8"},
+      {{"add", "--name", "A", "--id", "1", "--port", "COM1", "--baud", "9600", "--password",
+        "\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C"},
+       "outside the Windows-1252 code page"},
+      {{"probe", "--port", "COM1", "--baud", "9600", "--password", "\xC3"}, "not valid UTF-8"},
       {{}, "subcommand is required"},
       {{"frobnicate"}, ""},
   };
@@ -61,6 +76,27 @@ TEST_F(VeyractlTest, BadArgumentsExitWithTwoBeforeAnythingIsOpened) {
   EXPECT_EQ(
       Run({"add", "--name", Repeat(umlaut, 31), "--id", "1", "--port", "COM1", "--baud", "9600"}).exitCode,
       0);
+}
+
+// "010" once removed device 8 and "0x10" registered 16; "\u20ac" in a
+// password was stored as '?' without a word.
+TEST_F(VeyractlTest, IdsAreDecimalAndCodePageTextIsStoredExactly) {
+  Add("Eight", 8);
+  Add("Ten", 10);
+  VeyractlRun removed = Run({"remove", "010"});
+  ASSERT_EQ(removed.exitCode, 0) << removed.err;
+  ASSERT_EQ(Run({"add", "--name", "M\xC3\xBCller", "--id", "007", "--port", "COM1", "--baud", "9600",
+                 "--password", "\xE2\x82\xAC\xC3\xA9t\xC3\xA9"})
+                .exitCode,
+            0);
+  WithStore([](CRecordStore& store) {
+    EXPECT_TRUE(store.DeviceExists(8));
+    EXPECT_FALSE(store.DeviceExists(10));
+    DeviceRecord seven;
+    ASSERT_EQ(store.GetDevice(7, &seven), STORE_OK);
+    EXPECT_EQ(std::u16string(seven.name), u"M\u00fcller");
+    EXPECT_EQ(std::string(seven.password, strnlen(seven.password, sizeof seven.password)), "\x80\xE9t\xE9");
+  });
 }
 
 TEST_F(VeyractlTest, HelpOnEverySubcommand) {

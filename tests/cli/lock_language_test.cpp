@@ -1,7 +1,10 @@
 // The console's single-instance lock and the settings file's language.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include "cli/veyractl_fixture.h"
 #include "platform/instance_lock.h"
@@ -12,13 +15,15 @@ namespace {
 // A process holding the lock as a running VeyraControl does, until released.
 class ConsoleHoldingTheLock {
  public:
-  ConsoleHoldingTheLock() {
+  // `runtimeDirectory`: the console's own XDG_RUNTIME_DIR (a login other than the test's).
+  explicit ConsoleHoldingTheLock(const std::string& runtimeDirectory = {}) {
     // Close-on-exec keeps the pipes out of the veyractl runs.
     if (pipe2(ready, O_CLOEXEC) != 0 || pipe2(release, O_CLOEXEC) != 0) return;
     child = fork();
     if (child == 0) {
       close(release[1]);  // else the end of the test never reads as end of file here
       close(ready[0]);
+      if (!runtimeDirectory.empty()) setenv("XDG_RUNTIME_DIR", runtimeDirectory.c_str(), 1);
       CInstanceLock lock;
       char held = lock.Acquire() ? 'y' : 'n';
       if (write(ready[1], &held, 1) != 1) _exit(1);
@@ -73,6 +78,30 @@ TEST_F(VeyractlTest, RefusesWhileTheConsoleRunsInTheActiveLanguage) {
     }
   }
   WithStore([](CRecordStore& store) { EXPECT_TRUE(store.DeviceExists(1)) << "nothing was removed"; });
+}
+
+// The lock guards the data folder: a console started from another login
+// (another runtime folder) still keeps veyractl off its files.
+TEST_F(VeyractlTest, LockLivesInTheDataFolderNotTheRuntimeFolder) {
+  Add("Front door", 1);
+  const std::string otherRuntime = Scratch() + "/other-run";
+  ASSERT_EQ(mkdir(otherRuntime.c_str(), 0700), 0);
+  {
+    ConsoleHoldingTheLock console(otherRuntime);
+    ASSERT_TRUE(console.Holding());
+    EXPECT_TRUE(std::filesystem::exists(DataDirectory() + "KT418_QUANDEL_VEYRA_CONTROL.lock"));
+    EXPECT_TRUE(std::filesystem::is_empty(otherRuntime));
+    VeyractlRun run = Run({"remove", "1"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "Program already is running.\n");
+  }
+  WithStore([](CRecordStore& store) { EXPECT_TRUE(store.DeviceExists(1)); });
+
+  // Another data folder is another set of files: no conflict.
+  ConsoleHoldingTheLock console;
+  ASSERT_TRUE(console.Holding());
+  CInstanceLock elsewhere;
+  EXPECT_TRUE(elsewhere.Acquire(Scratch() + "/"));
 }
 
 TEST_F(VeyractlTest, TextsFollowTheSettingsLanguage) {

@@ -119,12 +119,18 @@ TEST(PictureFile, ReadsAWholeFileOrNothing) {
   };
   const std::string sparse = home.Root() + "/sparse.jpg";
   ASSERT_EQ(truncate((WriteFile(sparse, {}), sparse.c_str()), off_t{5} << 32), 0);
+  const std::string fifo = home.Root() + "/pipe.jpg";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  CPicture picture;
+  EXPECT_FALSE(picture.LoadFromFile(FromUtf8(fifo))) << "returns instead of waiting for a writer";
   const Case cases[] = {
       {"missing", home.Root() + "/gone.jpg", 100, PICTURE_FILE_OPEN_FAILED},
       {"one byte over the limit", path, content.size() - 1, PICTURE_FILE_TOO_LARGE},
       {"larger than memory, checked before reading", sparse, size_t{4} << 32, PICTURE_FILE_TOO_LARGE},
       {"a directory", home.Root(), 100000, PICTURE_FILE_READ_FAILED},
-      {"size unknown to stat: more bytes than announced", "/proc/self/status", 100000, PICTURE_FILE_READ_FAILED},
+      {"a named pipe without a writer", fifo, 100000, PICTURE_FILE_READ_FAILED},
+      {"size unknown to stat: more bytes than announced", "/proc/self/status", 100000,
+       PICTURE_FILE_READ_FAILED},
   };
   for (const Case& c : cases) {
     bytes = {1, 2, 3};

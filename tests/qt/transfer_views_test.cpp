@@ -4,13 +4,11 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -22,7 +20,7 @@
 #include "qt/transfer/up_download_dlg_view.h"
 #include "qt/transfer/upload_setting_dlg_view.h"
 #include "qt/view_registry.h"
-#include "qt_event_loop.h"
+#include "support/qt_process_until.h"
 #include "reader-sim/reader_sim.h"
 #include "support/language.h"
 #include "support/reader_record.h"

@@ -18,6 +18,7 @@
 #include "qt/edit_log_field.h"
 #include "qt/qt_text.h"
 #include "qt/report_ctrl_widget.h"
+#include "support/mouse_click.h"
 #include "ui/widgets/edit_log.h"
 #include "ui/widgets/report_ctrl.h"
 
@@ -33,16 +34,6 @@ bool ProcessEventsUntil(const std::function<bool()>& done) {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
   return true;
-}
-
-void Click(QWidget* target, QPoint position) {
-  QPointF global = target->mapToGlobal(QPointF(position));
-  QMouseEvent press(QEvent::MouseButtonPress, QPointF(position), global, Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
-  QApplication::sendEvent(target, &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(position), global, Qt::LeftButton, Qt::NoButton,
-                      Qt::NoModifier);
-  QApplication::sendEvent(target, &release);
 }
 
 // The view's own delegate, asked where it draws a cell's check box.

@@ -113,23 +113,79 @@ struct BadFile {
   std::vector<uint8_t> bytes;
 };
 
-TEST_F(SettingsFileTest, FilesOutsideTheFormatFailToLoadAndLeaveTheBlock) {
+// A broken file must never leave an empty password in force: the defaults
+// take over and the broken file is kept for whoever wants to look at it.
+TEST_F(SettingsFileTest, FilesOutsideTheFormatBringTheDefaultsAndAreKeptAside) {
   std::vector<uint8_t> lengthTooBig(10240, 0);
   lengthTooBig[0] = 64;
   std::vector<uint8_t> maxLength(10240, 0);
   maxLength[0] = 255;
   std::vector<uint8_t> shortPassword = {10, 'a', 'b', 'c'};
   std::vector<uint8_t> noLanguageByte(200, 0);
+  std::vector<uint8_t> nulInside(10240, 0);
+  nulInside[0] = 3;
+  nulInside[1] = 'a' ^ 0x5A;
+  nulInside[2] = 0x5A;  // unmasks to NUL
+  nulInside[3] = 'c' ^ 0x5A;
   std::vector<uint8_t> empty;
   for (const BadFile& bad : {BadFile{"length byte 64", lengthTooBig}, BadFile{"length byte 255", maxLength},
                              BadFile{"password cut short", shortPassword},
-                             BadFile{"no language byte", noLanguageByte}, BadFile{"empty file", empty}}) {
+                             BadFile{"no language byte", noLanguageByte},
+                             BadFile{"NUL inside the password", nulInside}, BadFile{"empty file", empty}}) {
     SCOPED_TRACE(bad.what);
     WriteBytes(path, bad.bytes);
-    SettingsBlock block = BlockWith("keep", 1);
+    SettingsBlock block = BlockWith("", 1);
     EXPECT_EQ(settings.Load(&block), 0);
-    EXPECT_STREQ(block.password, "keep");
-    EXPECT_EQ(block.language, 1);
+    EXPECT_STREQ(block.password, "pomel");
+    EXPECT_EQ(block.language, 0);
+    ASSERT_TRUE(settings.DefaultsInForce());
+
+    const std::string kept = ToUtf8(settings.KeptDamagedFile());
+    EXPECT_EQ(kept.rfind(path + ".damaged-", 0), 0u) << kept;
+    EXPECT_EQ(ReadBytes(kept), bad.bytes) << "kept byte for byte";
+    std::filesystem::remove(kept);
+
+    SettingsBlock again;
+    EXPECT_EQ(settings.Load(&again), 1) << "a default file took its place";
+    EXPECT_STREQ(again.password, "pomel");
+    EXPECT_FALSE(settings.DefaultsInForce());
+  }
+}
+
+TEST_F(SettingsFileTest, TwoDamagedFilesInOneSecondAreBothKept) {
+  SettingsBlock block;
+  WriteBytes(path, {});
+  settings.Load(&block);
+  std::string first = ToUtf8(settings.KeptDamagedFile());
+  WriteBytes(path, {99});
+  settings.Load(&block);
+  std::string second = ToUtf8(settings.KeptDamagedFile());
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(second.empty());
+  EXPECT_NE(first, second);
+  EXPECT_EQ(ReadBytes(first), std::vector<uint8_t>{});
+  EXPECT_EQ(ReadBytes(second), std::vector<uint8_t>{99});
+}
+
+TEST_F(SettingsFileTest, UnreadableFileBringsTheDefaultsAndStaysAsItIs) {
+  std::filesystem::create_directories(path);  // not a file at all
+  SettingsBlock block = BlockWith("", 1);
+  EXPECT_EQ(settings.Load(&block), 0);
+  EXPECT_STREQ(block.password, "pomel");
+  EXPECT_TRUE(settings.DefaultsInForce());
+  EXPECT_TRUE(settings.KeptDamagedFile().empty());
+  EXPECT_TRUE(std::filesystem::is_directory(path));
+}
+
+TEST_F(SettingsFileTest, SaveTightensALooserMode) {
+  SettingsBlock block;
+  ASSERT_EQ(settings.Load(&block), 1);
+  for (mode_t loose : {0644, 0666, 0604, 0700}) {
+    ASSERT_EQ(chmod(path.c_str(), loose), 0);
+    ASSERT_EQ(settings.Save(&block), 1);
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u) << std::oct << loose;
   }
 }
 
@@ -150,7 +206,8 @@ TEST(SettingsFileFailures, UnwritableDirectoryAndMissingFile) {
   CDataBase settings(FromUtf8(home.Root() + "/no-such-dir/VeyraSetting110831.Dat"));
   SettingsBlock block = BlockWith("keep", 1);
   EXPECT_EQ(settings.Load(&block), 0) << "cannot be created";
-  EXPECT_STREQ(block.password, "keep");
+  EXPECT_STREQ(block.password, "pomel") << "the defaults are in force";
+  EXPECT_TRUE(settings.DefaultsInForce());
   EXPECT_EQ(settings.Save(&block), 0) << "Save never creates the file";
   EXPECT_FALSE(std::filesystem::exists(home.Root() + "/no-such-dir"));
 }

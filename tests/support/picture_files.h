@@ -50,15 +50,16 @@ inline std::vector<uint8_t> RunLengthBitmap(int32_t width, int32_t height) {
   put32(30, 1);  // BI_RLE8
   put32(34, dataSize);
   put32(46, 256);  // colours used
-  for (uint32_t i = 0; i < 256; ++i) bytes[54 + i * 4] = bytes[54 + i * 4 + 1] = bytes[54 + i * 4 + 2] = uint8_t(i);
+  for (uint32_t i = 0; i < 256; ++i)
+    bytes[54 + i * 4] = bytes[54 + i * 4 + 1] = bytes[54 + i * 4 + 2] = uint8_t(i);
   bytes[dataOffset] = 0;  // escape: end of bitmap
   bytes[dataOffset + 1] = 1;
   return bytes;
 }
 
 inline void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 inline std::vector<uint8_t> ReadFile(const std::string& path) {

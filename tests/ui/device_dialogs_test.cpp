@@ -16,6 +16,7 @@
 #include "ui/devices/device_texts.h"
 #include "ui/devices/input_dev_name_dlg.h"
 #include "ui/devices/verify_dev_pass_dlg.h"
+#include "ui/storable_text.h"
 
 namespace {
 
@@ -68,6 +69,12 @@ TEST_F(VerifyDevPassDlgTest, AFifteenCharacterPasswordIsRefusedBeforeTheReaderIs
   EXPECT_EQ(host.Texts(), Texts{u"Please Input Device Password"});
   EXPECT_EQ(reader->CallCount(CMD_VERIFY_DEVICE_PASSWORD), 0);
   EXPECT_EQ(accepted[0], 0xEE);
+}
+
+TEST_F(VerifyDevPassDlgTest, APasswordOutsideTheCodePageIsRefusedBeforeTheReaderIsAsked) {
+  EXPECT_FALSE(Try(u"\u043f\u0430\u0440\u043e\u043b\u044c"));
+  EXPECT_EQ(host.Texts(), Texts{LoadResString(IDS_PASSWORD_NOT_STORABLE)});
+  EXPECT_EQ(reader->CallCount(CMD_VERIFY_DEVICE_PASSWORD), 0);
 }
 
 TEST_F(VerifyDevPassDlgTest, AWrongPasswordCanBeRetriedUntilTheReaderAcceptsOne) {
@@ -135,6 +142,8 @@ TEST_F(InputDevNameDlgTest, RefusesWhatCannotBeRegisteredAndStaysOpen) {
       {u"", u"Please Input Device Name"},  // no full stop, unlike the prompt
       {u"Door", u"Device Name is already exist."},
       {std::u16string(32, u'x'), LoadResString(IDS_DEVICE_NAME_TOO_LONG)},
+      {u"Front\r\ndoor", LoadResString(IDS_NAME_NOT_STORABLE)},
+      {std::u16string{u'D', char16_t(0xD800)}, LoadResString(IDS_NAME_NOT_STORABLE)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(ToUtf8(c.name));

@@ -24,6 +24,7 @@
 #include "ui/devices/device_manage_dlg.h"
 #include "ui/devices/device_texts.h"
 #include "ui/devices/form_numbers.h"
+#include "ui/storable_text.h"
 #include "ui/window_messages.h"
 
 namespace {
@@ -198,6 +199,11 @@ TEST_F(DeviceManageTest, CheckFormReportsTheFirstFailingFieldOnly) {
       {"15-character password",
        [](CDeviceManageDlg& d) { d.password = d.confirmPassword = u"123456789012345"; },
        LoadResString(IDS_DEVICE_PASSWORD_TOO_LONG)},
+      {"password outside the code page",
+       [](CDeviceManageDlg& d) { d.password = d.confirmPassword = u"\u043f\u0430\u0440\u043e\u043b\u044c"; },
+       LoadResString(IDS_PASSWORD_NOT_STORABLE)},
+      {"code page password", [](CDeviceManageDlg& d) { d.password = d.confirmPassword = u"\u20ac\u00e9t\u00e9"; },
+       u""},
       {"passwords differ in case", [](CDeviceManageDlg& d) { d.confirmPassword = u"1234 "; },
        u"Password you typed do not match"},
       {"no wiegand mode", [](CDeviceManageDlg& d) { d.wiegandMode = -1; }, LoadResString(IDS_SELECT_WIEGAND)},
@@ -316,6 +322,8 @@ TEST_F(DeviceManageTest, AddRefusesWithOneMessageAndStoresNothing) {
       {"same id, other name", u"Gate", u"5", nullptr, LoadResString(IDS_DEVICE_ID_EXISTS)},
       {"same name, other id", u"Door", u"6", nullptr, LoadResString(IDS_DEVICE_NAME_EXISTS)},
       {"32-character name", thirtyTwo, u"6", nullptr, LoadResString(IDS_DEVICE_NAME_TOO_LONG)},
+      {"line end in the name", u"Front\ndoor", u"6", nullptr, LoadResString(IDS_NAME_NOT_STORABLE)},
+      {"control character in the name", u"Gate\x07", u"6", nullptr, LoadResString(IDS_NAME_NOT_STORABLE)},
       {"no new baud rate", u"Gate", u"6", [](CDeviceManageDlg& d) { d.newBaudRate = -1; },
        LoadResString(IDS_SELECT_BAUD_RATE)},
       {"bad form before the name", u"", u"0", nullptr, LoadResString(IDS_BAD_DEVICE_ID)},

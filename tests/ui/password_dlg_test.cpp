@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -80,6 +81,8 @@ TEST_F(PasswordDlgTest, ComparesExactlyInTheAnsiCodePage) {
       {"", u"", true},
       {"", u"x", false},
       {"M\xFCller\x80", u"Müller€", true},  // CP1252 ü and €
+      // A file written when such text became '?' must not let any stranger in.
+      {"??????", u"\u043f\u0430\u0440\u043e\u043b\u044c", false},
       {sixtyThree, std::u16string(63, u'a'), true},
       // Too long for the field: never stored, so never right, and nothing overruns.
       {sixtyThree, std::u16string(64, u'a'), false},
@@ -118,7 +121,8 @@ TEST_F(PasswordDlgTest, ComparesWithTheFileNotWithAStaleBlock) {
   EXPECT_TRUE(Accepts(u"new"));
 }
 
-TEST_F(PasswordDlgTest, UnreadableSettingsFileLeavesTheBlockAsStartUpLeftIt) {
+// An empty or damaged file once let anybody in with an empty password.
+TEST_F(PasswordDlgTest, BrokenSettingsFileAsksForTheDefaultPassword) {
   CDataBase missing(FromUtf8(home.Root() + "/no-such-dir/settings.dat"));
   SettingsBlock empty;  // all zero, as start-up leaves it when no file can be made
   CPasswordDlg dialog(missing, empty, [](const std::string&) { return false; });
@@ -126,7 +130,17 @@ TEST_F(PasswordDlgTest, UnreadableSettingsFileLeavesTheBlockAsStartUpLeftIt) {
   host.Open();
   dialog.password = u"";
   dialog.OnOK();
+  EXPECT_FALSE(host.ended);
+  dialog.password = u"pomel";
+  dialog.OnOK();
   EXPECT_EQ(host.endResult, IDOK_RESULT);
+
+  StorePassword("secret");
+  FILE* file = std::fopen(ToUtf8(database.SettingsPath()).c_str(), "w");  // emptied
+  ASSERT_NE(file, nullptr);
+  std::fclose(file);
+  EXPECT_FALSE(Accepts(u""));
+  EXPECT_TRUE(Accepts(u"pomel"));
 }
 
 TEST_F(PasswordDlgTest, RefusesToRunFromOpticalMedia) {

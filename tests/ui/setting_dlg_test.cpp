@@ -14,6 +14,7 @@
 #include "support/test_dialog_host.h"
 #include "ui/preferences/password_dlg.h"
 #include "ui/preferences/preferences_texts.h"
+#include "ui/storable_text.h"
 
 namespace {
 
@@ -114,6 +115,10 @@ TEST_F(SettingDlgTest, RefusedPasswordsChangeNothing) {
       {u"abc", u"", LoadResString(IDS_PASSWORDS_DIFFER)},
       {std::u16string(64, u'x'), std::u16string(64, u'x'), LoadResString(IDS_PASSWORD_TOO_LONG)},
       {std::u16string(300, u'x'), std::u16string(300, u'x'), LoadResString(IDS_PASSWORD_TOO_LONG)},
+      // Once stored as "??????" without a word.
+      {u"\u043f\u0430\u0440\u043e\u043b\u044c", u"\u043f\u0430\u0440\u043e\u043b\u044c",
+       LoadResString(IDS_PASSWORD_NOT_STORABLE)},
+      {std::u16string(u"a\0b", 3), std::u16string(u"a\0b", 3), LoadResString(IDS_PASSWORD_NOT_STORABLE)},
   };
   host.Open();
   const std::string before = FileBytes();

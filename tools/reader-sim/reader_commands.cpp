@@ -175,7 +175,7 @@ SimAnswer SimReader::Execute(uint16_t code, const uint8_t* params) {
     case CMD_READ_IMAGE: {
       SimAnswer answer = Answer(code, Ok());
       uint32_t pattern = presence.fingerPattern ? presence.fingerPattern : 1;
-      answer.data = MakeFingerImage(pattern, captures);
+      answer.data = fingerImage.empty() ? MakeFingerImage(pattern, captures) : fingerImage;
       answer.image = true;
       return answer;
     }

@@ -175,6 +175,11 @@ void SimReader::StageCard(uint32_t cardId) {
   presence.stagedCard = cardId;
 }
 
+void SimReader::SetFingerImage(std::vector<uint8_t> image) {
+  std::lock_guard lock(mutex);
+  fingerImage = std::move(image);
+}
+
 uint32_t SimReader::PatternOfLocked(uint32_t userId, uint8_t finger) const {
   auto it = users.find(userId);
   if (it == users.end() || finger > 2 || !it->second.hasTemplate[finger]) return 0;

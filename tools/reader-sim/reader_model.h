@@ -114,6 +114,9 @@ class SimReader {
   void StageFinger(uint32_t pattern);
   void StageFingerOf(uint32_t userId, uint8_t finger);
   void StageCard(uint32_t cardId);
+  // What ReadImage delivers from now on instead of the synthetic image of
+  // the finger (242 x 266 bytes, first row first); empty = synthetic again.
+  void SetFingerImage(std::vector<uint8_t> image);
 
   // Faults. `nthCall` counts the packets of `code` this reader took, from 1;
   // EVERY_CALL matches them all.
@@ -201,6 +204,7 @@ class SimReader {
   uint32_t nextPattern = 0x100;
   uint32_t nextCard = 0x00A20000;
   uint32_t captures = 0;
+  std::vector<uint8_t> fingerImage;  // set by the test; empty = synthetic
   std::vector<ScriptEntry> script;
   std::map<uint16_t, int> calls;
   std::vector<SimCommand> log;

@@ -40,6 +40,8 @@
 //   release polls; StageFinger/StageFingerOf/StageCard choose what comes next.
 //   The third EnrollFinger capture builds the template from the finger's
 //   pattern; a pattern another user (or finger) has gives 25.
+//   ReadImage sends a synthetic image of the finger on the sensor, or the
+//   bytes given to SetFingerImage(image).
 //
 // Faults (sim_fault.h): Script(code, nthCall, fault) with nthCall from 1 or
 //   EVERY_CALL; faults: Fault::Error(code), BadChecksum(), WrongCode(),

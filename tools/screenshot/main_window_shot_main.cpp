@@ -1,39 +1,37 @@
 // Draws the main window after a scan against simulated readers into a PNG,
 // for the README: readers 2 and 5 answer on COM1, reader 9 is registered but
 // absent. Usage: veyra-screenshot OUTPUT.png
-
 #include <QApplication>
 #include <QTableWidget>
 #include <QTimer>
-#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/resource_module_loader.h"
 #include "app/veyra_control_dlg.h"
 #include "link/communication.h"
+#include "platform/instance_lock.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 #include "qt/main_window_view.h"
 #include "qt/qt_message_boxes.h"
 #include "reader-sim/reader_sim.h"
+#include "screenshot/screenshot_home.h"
 #include "store/record_store.h"
 #include "support/reader_record.h"
-#include "support/temp_home.h"
-
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT.png\n", argv[0]);
-    return 2;
-  }
-  // A private home: the demo's register and port map never touch the user's.
-  ScopedTempHome home;
+  const char* output = ScreenshotOutput(argc, argv);
+  if (output == nullptr) return 2;
+  ScreenshotHome home;
 
   QApplication application(argc, argv);
   QtMessageBoxes boxes;
   if (!LoadResourceModule(0)) return 1;
 
   std::u16string directory = FromUtf8(DataDirectory());
+  CInstanceLock instanceLock;  // outlives the store below
+  if (!instanceLock.Acquire(DataDirectory())) return 1;
   CRecordStore store;
   store.Open(directory);
   store.PutDevice(2, ReaderRecord({.id = 2, .name = u"Front Gate", .password = "1111"}));
@@ -60,7 +58,7 @@ int main(int argc, char** argv) {
   QObject::connect(&poll, &QTimer::timeout, [&] {
     if (window.Scanning()) return;
     view.DeviceList()->clearSelection();
-    status = view.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+    status = view.grab().save(QString::fromLocal8Bit(output)) ? 0 : 1;
     application.quit();
   });
   poll.start(50);

@@ -6,7 +6,6 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTimer>
-#include <cstdio>
 #include <string>
 
 #include "app/resource_module_loader.h"
@@ -17,8 +16,8 @@
 #include "qt/transfer/up_download_dlg_view.h"
 #include "reader-sim/reader_sim.h"
 #include "store/record_store.h"
+#include "screenshot_home.h"
 #include "support/reader_record.h"
-#include "support/temp_home.h"
 
 namespace {
 
@@ -43,12 +42,9 @@ void AddSourceUsers(CRecordStore& store) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT.png\n", argv[0]);
-    return 2;
-  }
-  // A private home: the demo's register and port map never touch the user's.
-  ScopedTempHome home;
+  const char* output = ScreenshotOutput(argc, argv);
+  if (!output) return 2;
+  ScreenshotHome home;
 
   QApplication application(argc, argv);
   QtMessageBoxes boxes;
@@ -93,7 +89,7 @@ int main(int argc, char** argv) {
         log->ensureCursorVisible();
       }
       QApplication::processEvents();
-      status = view.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+      status = view.grab().save(QString::fromLocal8Bit(output)) ? 0 : 1;
       application.quit();
     });
     poll.start(20);

@@ -7,6 +7,7 @@
 #include "ui/devices/device_manage_dlg.h"
 #include "ui/devices/device_texts.h"
 #include "ui/devices/form_numbers.h"
+#include "ui/storable_text.h"
 
 namespace {
 
@@ -74,6 +75,8 @@ bool CDeviceManageDlg::CheckForm() {
     MessageBox(LoadResString(IDS_SELECT_COM_PORT));
   } else if (baudRate < 0) {
     MessageBox(LoadResString(IDS_SELECT_BAUD_RATE));
+  } else if (!PasswordStorable(password)) {
+    MessageBox(LoadResString(IDS_PASSWORD_NOT_STORABLE));
   } else if (password.size() > DEVICE_PASSWORD_SIZE) {
     MessageBox(LoadResString(IDS_DEVICE_PASSWORD_TOO_LONG));
   } else if (password != confirmPassword) {
@@ -93,6 +96,10 @@ bool CDeviceManageDlg::CheckForm() {
 }
 
 bool CDeviceManageDlg::NameFits() {
+  if (!NameStorable(deviceName)) {
+    MessageBox(LoadResString(IDS_NAME_NOT_STORABLE));
+    return false;
+  }
   if (deviceName.size() < RECORD_NAME_UNITS) return true;
   MessageBox(LoadResString(IDS_DEVICE_NAME_TOO_LONG));
   return false;

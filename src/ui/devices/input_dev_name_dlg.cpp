@@ -3,6 +3,7 @@
 #include "platform/resource_strings.h"
 #include "ui/devices/device_texts.h"
 #include "ui/devices/form_numbers.h"
+#include "ui/storable_text.h"
 
 CInputDevNameDlg::CInputDevNameDlg(CRecordStore& storeRef, int id, std::u16string& nameRef)
     : store(storeRef), deviceId(id), newDeviceName(nameRef) {}
@@ -20,6 +21,10 @@ void CInputDevNameDlg::OnOK() {
   ControlsToData();
   if (name.empty()) {
     MessageBox(LoadResString(IDS_EMPTY_DEVICE_NAME));
+    return;
+  }
+  if (!NameStorable(name)) {
+    MessageBox(LoadResString(IDS_NAME_NOT_STORABLE));
     return;
   }
   // A record holds 31 units; a longer name could never be registered.

@@ -6,6 +6,7 @@
 #include "platform/resource_strings.h"
 #include "platform/text_codec.h"
 #include "ui/devices/device_texts.h"
+#include "ui/storable_text.h"
 
 namespace {
 constexpr size_t PASSWORD_BUFFER_SIZE = 64;
@@ -26,6 +27,10 @@ void CVerifyDevPassDlg::OnOK() {
   ControlsToData();
   if (password.size() > DEVICE_PASSWORD_SIZE) {
     MessageBox(LoadResString(IDS_INPUT_DEVICE_PASSWORD));
+    return;
+  }
+  if (!PasswordStorable(password)) {
+    MessageBox(LoadResString(IDS_PASSWORD_NOT_STORABLE));
     return;
   }
   uint8_t buffer[PASSWORD_BUFFER_SIZE] = {};

@@ -33,9 +33,12 @@ std::vector<EnrolledUser> ReadEnrolledUsers(CRecordStore& store, uint8_t deviceI
 
 std::vector<EnrolledUser> ReadEnrolledUsersInStoreOrder(CRecordStore& store, uint8_t deviceId) {
   std::vector<EnrolledUser> users;
-  EnrollHeader header{};
-  for (bool more = store.FirstEnroll(header); more; more = store.NextEnroll(header)) {
-    if (header.deviceId != deviceId) continue;
+  // One reader's key range, headers only: the other readers' records and
+  // every template stay on disk. Records that cannot be read are left out.
+  std::vector<EnrollHeader> headers;
+  store.GetDeviceEnrolls(deviceId, headers);
+  for (const EnrollHeader& header : headers) {
+    if (header.deviceId != deviceId) continue;  // a header that disagrees with its key
     EnrolledUser user;
     user.userId = header.userId;
     user.cardId = header.cardId;

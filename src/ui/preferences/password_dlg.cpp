@@ -9,7 +9,7 @@ CPasswordDlg::CPasswordDlg(CDataBase& databaseRef, SettingsBlock& settingsRef, O
     : database(databaseRef), settings(settingsRef), isOnOpticalMedia(std::move(mediaCheck)) {}
 
 void CPasswordDlg::OnInitDialog() {
-  database.Load(&settings);  // a file that cannot be read leaves the block as start-up left it
+  database.Load(&settings);  // a file that cannot be read puts the default password in force
   caption = LoadResString(IDS_PASSWORD_VERIFY);
   okText = LoadResString(IDS_OK);
   cancelText = LoadResString(IDS_CANCEL);

@@ -5,6 +5,8 @@
 #include "platform/text_codec.h"
 
 bool ToPasswordField(const std::u16string& text, char (&field)[SETTINGS_PASSWORD_SIZE]) {
+  // '?' standing in for a character outside the code page could match a stored '?'.
+  if (!FitsAnsi(text)) return false;
   std::string ansi = ToAnsi(text);
   // A NUL inside would silently cut the password at the terminator.
   if (ansi.size() >= SETTINGS_PASSWORD_SIZE || ansi.find('\0') != std::string::npos) return false;

@@ -7,7 +7,8 @@
 #include "store/settings_file.h"
 
 // Fills `field` and returns true when `text` fits. Text that needs more than
-// 63 bytes, or holds a NUL, returns false and leaves `field` untouched.
+// 63 bytes, holds a NUL or a character outside the code page returns false
+// and leaves `field` untouched.
 bool ToPasswordField(const std::u16string& text, char (&field)[SETTINGS_PASSWORD_SIZE]);
 
 // Same length, same bytes: case-sensitive, and two empty fields match.

@@ -23,3 +23,7 @@ constexpr uint32_t IDS_LANGUAGE_SET = 225;
 constexpr uint32_t IDS_PASSWORD_LABEL = 260;
 constexpr uint32_t IDS_NOT_ON_CD_DRIVE = 346;
 constexpr uint32_t IDS_PASSWORD_TOO_LONG = 62069;
+
+// Told at start-up when the settings file could not be read.
+constexpr uint32_t IDS_SETTINGS_DEFAULTS_IN_FORCE = 62550;
+constexpr uint32_t IDS_SETTINGS_DAMAGED_KEPT = 62551;

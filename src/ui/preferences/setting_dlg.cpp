@@ -2,6 +2,7 @@
 
 
 #include "platform/resource_strings.h"
+#include "ui/storable_text.h"
 #include "ui/preferences/password_field.h"
 #include "ui/preferences/preferences_texts.h"
 
@@ -30,6 +31,10 @@ void CSettingDlg::OnSetPassword() {
   ControlsToData();
   if (newPassword != confirmPassword) {
     MessageBox(LoadResString(IDS_PASSWORDS_DIFFER));
+    return;
+  }
+  if (!PasswordStorable(newPassword)) {
+    MessageBox(LoadResString(IDS_PASSWORD_NOT_STORABLE), MB_ICON_WARNING);
     return;
   }
   if (!ToPasswordField(newPassword, settings.password)) {

@@ -1,12 +1,13 @@
 #pragma once
-// Runs the event loop until `done` holds; false after the safety deadline (a
-// net against a hung test, not a speed check).
+// Runs the Qt event loop until a condition holds, for view tests whose
+// workers report through queued messages.
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QTimer>
 #include <functional>
 
-inline bool ProcessUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
+// False after the safety deadline (a hung worker), never a speed check.
+inline bool ProcessUntil(const std::function<bool()>& done, int timeoutMs = 60000) {
   QTimer tick;  // wakes the loop so the condition is looked at again
   tick.start(20);
   QDeadlineTimer deadline(timeoutMs);
