@@ -23,6 +23,7 @@
 #include "platform/debug_output.h"
 #include "platform/text_codec.h"
 #include "store/record_store.h"
+#include "store/store_file_calls.h"
 #include "ui/enrol/enrolled_users.h"
 
 namespace {
@@ -274,6 +275,62 @@ void ListOneReader(const std::string& dir) {
   }
 }
 
+// The undo journal is flushed before the first overwrite of each page after
+// a sync, and emptied and flushed again once the sync is done, so a power
+// cut can be rolled back. Its price: the same writes with the journal's own
+// flushes skipped (what a killed process alone would need).
+bool IsJournal(int fd) {
+  char link[64];
+  char target[4096];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  ssize_t n = readlink(link, target, sizeof target - 1);
+  if (n <= 0) return false;
+  target[n] = '\0';
+  return std::string(target).ends_with(".journal");
+}
+
+int FsyncButNotJournals(int fd) { return IsJournal(fd) ? 0 : fsync(fd); }
+
+void JournalFlushCost(const char* base) {
+  constexpr int WRITES = 200;
+  double rates[2] = {};
+  for (int flushed = 1; flushed >= 0; --flushed) {
+    std::string pattern = std::string(base) + "/veyra-store-bench-XXXXXX";
+    const std::string dir = std::string(mkdtemp(pattern.data())) + "/";
+    {
+      CRecordStore store;
+      if (store.Open(FromUtf8(dir)) != 0) return;
+      for (uint32_t i = 1; i <= 500; ++i) store.PutUserName(i, u"Benchmark User");  // a tree to overwrite
+      StoreFileIo().fsync = flushed ? SystemFileCalls().fsync : FsyncButNotJournals;
+      Clock::time_point start = Clock::now();
+      for (int i = 0; i < WRITES; ++i) store.PutUserName(i % 500 + 1, u"Renamed User");
+      rates[flushed] = WRITES / Seconds(start);
+      StoreFileIo() = SystemFileCalls();
+    }
+    std::filesystem::remove_all(dir);
+  }
+  std::printf("  PutUserName over an existing record in %s: %.0f /s with the journal flushed, %.0f /s without "
+              "(%.2f x the time)\n",
+              base, rates[1], rates[0], rates[0] / rates[1]);
+}
+
+// Open of the large store: files as the last clean close left them are used
+// at once; a file changed since (here: its times touched) is verified first,
+// in a child process.
+void OpenTimes(const std::string& dir) {
+  for (const char* state : {"changed since the last close", "unchanged", "changed since the last close"}) {
+    if (std::string(state) != "unchanged") {
+      for (const char* name : {"Emp.db", "EnrollData.db", "DeviceInfo.db"})
+        std::filesystem::last_write_time(dir + name, std::filesystem::file_time_type::clock::now());
+    }
+    Clock::time_point start = Clock::now();
+    CRecordStore store;
+    int result = store.Open(FromUtf8(dir));
+    const double seconds = Seconds(start);
+    std::printf("  Open, files %s: %.3f s%s\n", state, seconds, result ? " (FAILED)" : "");
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -282,6 +339,9 @@ int main() {
   const std::string fresh = std::string(mkdtemp(pattern)) + "/";
   Throughput(fresh);
   std::filesystem::remove_all(fresh);
+  std::printf("cost of the flushed undo journal:\n");
+  JournalFlushCost("/tmp");
+  if (std::filesystem::exists("/dev/shm")) JournalFlushCost("/dev/shm");
 
   const std::string large = LARGE_STORE;
   if (!std::filesystem::exists(large + "complete")) {
@@ -300,5 +360,6 @@ int main() {
               READERS, USERS_PER_READER, large.c_str(),
               static_cast<double>(std::filesystem::file_size(large + "EnrollData.db")) / 1e6);
   ListOneReader(large);
+  OpenTimes(large);
   return 0;
 }

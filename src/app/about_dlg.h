@@ -1,5 +1,6 @@
 #pragma once
-// The About box: product name, version and maker.
+// The About box: product name, version and maker, and where the record files
+// and the settings are kept (what a support call asks first).
 #include <string>
 
 #include "ui/dialog.h"
@@ -13,4 +14,6 @@ class CAboutDlg : public CDialog {
   std::u16string productLine;
   std::u16string versionLine;
   std::u16string makerLine;
+  std::u16string dataFolderLine;
+  std::u16string settingsFolderLine;
 };

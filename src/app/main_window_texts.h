@@ -5,6 +5,9 @@
 #include "ui/common_texts.h"
 
 constexpr uint32_t IDS_ABOUT_ITEM = 101;
+// The About box's folder lines.
+constexpr uint32_t IDS_ABOUT_DATA_FOLDER = 62076;
+constexpr uint32_t IDS_ABOUT_SETTINGS_FOLDER = 62077;
 constexpr uint32_t IDS_MAIN_CAPTION = 105;
 constexpr uint32_t IDS_DEVICE_MANAGE = 110;
 constexpr uint32_t IDS_EMPLOYEE_MANAGE = 111;

@@ -11,6 +11,7 @@
 #include "platform/resource_strings.h"
 #include "protocol/result_text.h"
 #include "store/record_store.h"
+#include "ui/common_texts.h"
 #include "ui/window_messages.h"
 
 namespace {
@@ -31,8 +32,11 @@ CVeyraControlDlg::~CVeyraControlDlg() { StopWorker(); }
 
 void CVeyraControlDlg::OnInitDialog() {
   aboutItem = LoadResString(IDS_ABOUT_ITEM);
-  // Opening may fail (for example an unwritable directory): the list is then empty.
-  store.Open(recordDirectory);
+  // Opening may fail (for example a damaged file): the list is then empty,
+  // and the operator hears which file and why. A repaired file, or a folder
+  // that only allows reading, is told as well.
+  if (store.Open(recordDirectory) != 0) MessageBox(store.OpenFailure(), MB_ICON_ERROR);
+  for (const std::u16string& notice : store.OpenNotices()) MessageBox(notice, MB_ICON_WARNING);
   ApplyTexts();
   RefreshDeviceList();
   DebugOutput("Veyra Control Start");
@@ -58,12 +62,14 @@ void CVeyraControlDlg::ApplyTexts() {
 
 void CVeyraControlDlg::RefreshDeviceList() {
   rows.clear();
-  DeviceRecord record{};
-  for (bool more = store.FirstDevice(record); more; more = store.NextDevice(record)) {
+  DeviceEntry entry;
+  for (bool more = store.FirstDeviceEntry(entry); more; more = store.NextDeviceEntry(entry)) {
     DeviceListRow row;
     row.number = Decimal(static_cast<unsigned>(rows.size()));
-    row.deviceId = Decimal(record.deviceInfo.deviceId);
-    row.name = std::u16string(NameFieldText(record.name));
+    // Each row from its own value; one that cannot be read says so under its key.
+    row.readable = entry.readable;
+    row.deviceId = Decimal(entry.readable ? entry.record.deviceInfo.deviceId : entry.id);
+    row.name = entry.readable ? std::u16string(NameFieldText(entry.record.name)) : LoadResString(IDS_UNREADABLE_RECORD);
     rows.push_back(std::move(row));
   }
   DataToControls();
@@ -105,7 +111,7 @@ void CVeyraControlDlg::OnCancel() { OnExit(); }
 void CVeyraControlDlg::OnScanButton() {
   if (scanText != LoadResString(IDS_DEVICE_SCAN)) {
     // Cancel: the worker looks at the flag between readers.
-    StopWorker();
+    StopWorker(true);
     scanning = false;
     buttonsEnabled = true;
     settingEnabled = true;
@@ -121,6 +127,7 @@ void CVeyraControlDlg::OnScanButton() {
     unsigned id = 0;
     for (char16_t c : rows[i].deviceId) id = id * 10 + static_cast<unsigned>(c - u'0');
     scanIds[i] = static_cast<uint8_t>(id);
+    scanReadable[i] = rows[i].readable;
   }
   if (!StartWorker(OP_DEVICE_SCAN)) return;
   scanText = LoadResString(IDS_CANCEL);
@@ -144,6 +151,10 @@ bool CVeyraControlDlg::StartWorker(int operation) {
 
 void CVeyraControlDlg::ScanWorker() {
   for (int i = 0; i < scanCount && stopFlag.load() != 1; ++i) {
+    if (!scanReadable[i]) {
+      PostMessage(WM_USER_SCAN_STATE, i, SCAN_UNREADABLE);
+      continue;
+    }
     PostMessage(WM_USER_SCAN_STATE, i, SCAN_CONNECTING);
     int result = ConnectDevice(connection, store, scanIds[i], false, false, true);
     PostMessage(WM_USER_SCAN_STATE, i, result == 0 ? SCAN_ON_LINE : SCAN_OFF_LINE);
@@ -151,9 +162,9 @@ void CVeyraControlDlg::ScanWorker() {
   PostMessage(WM_USER_WORK_DONE, OP_DEVICE_SCAN, 0);
 }
 
-void CVeyraControlDlg::StopWorker() {
+void CVeyraControlDlg::StopWorker(bool keepPainting) {
   stopFlag = 1;
-  worker.Join();
+  worker.Join(keepPainting);
 }
 
 void CVeyraControlDlg::OnMessage(uint32_t message, intptr_t wParam, intptr_t lParam) {
@@ -166,6 +177,7 @@ std::u16string CVeyraControlDlg::ScanStateText(int state) {
     case SCAN_ON_LINE: return LoadResString(IDS_ON_LINE);
     case SCAN_OFF_LINE: return LoadResString(IDS_OFF_LINE);
     case SCAN_CONNECTING: return LoadResString(IDS_CONNECTING);
+    case SCAN_UNREADABLE: return LoadResString(IDS_UNREADABLE_RECORD);
     default: return {};
   }
 }

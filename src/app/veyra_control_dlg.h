@@ -16,7 +16,8 @@ class CRecordStore;
 
 constexpr int OP_DEVICE_SCAN = 14;
 
-enum ScanState { SCAN_OFF_LINE = 0, SCAN_ON_LINE = 1, SCAN_CONNECTING = 2 };
+// A row whose record cannot be read is never asked: SCAN_UNREADABLE.
+enum ScanState { SCAN_OFF_LINE = 0, SCAN_ON_LINE = 1, SCAN_CONNECTING = 2, SCAN_UNREADABLE = 3 };
 
 // Creates a management dialog; an empty factory means the window is not built yet.
 using DialogFactory = std::function<std::unique_ptr<CDialog>()>;
@@ -35,6 +36,7 @@ struct DeviceListRow {
   std::u16string deviceId;
   std::u16string name;
   std::u16string linkState;
+  bool readable = true;  // false: the name column shows "(unreadable record)"
 };
 
 class CVeyraControlDlg : public CDialog {
@@ -79,7 +81,9 @@ class CVeyraControlDlg : public CDialog {
  private:
   bool StartWorker(int operation);
   void ScanWorker();
-  void StopWorker();
+  // `keepPainting` while the window stays open: the reader being asked may
+  // take its whole time-out to give up.
+  void StopWorker(bool keepPainting = false);
   void RunManagementDialog(const DialogFactory& factory, bool refreshAfter);
   static std::u16string ScanStateText(int state);
 
@@ -94,4 +98,5 @@ class CVeyraControlDlg : public CDialog {
   bool scanning = false;
   int scanCount = 0;
   uint8_t scanIds[255] = {};
+  bool scanReadable[255] = {};
 };

@@ -6,6 +6,7 @@
 #include "cli/text_table.h"
 #include "platform/resource_strings.h"
 #include "platform/text_codec.h"
+#include "ui/common_texts.h"
 #include "ui/devices/device_texts.h"
 #include "ui/devices/form_numbers.h"
 
@@ -44,11 +45,22 @@ CommandOutput RunDevices(CCliSession& session) {
   CHeadlessDeviceManage manage(session);
   nlohmann::ordered_json devices = nlohmann::ordered_json::array();
   std::vector<std::vector<std::u16string>> rows;
-  // Each row shown in the form in turn, as a click on it shows it.
-  for (int row = 0; row < manage.dialog.deviceList.GetItemCount(); ++row) {
-    manage.SelectRow(row);
+  // Each row from its own record, shown in the form as a click on it shows
+  // it; a record that cannot be read gives its id and the marker, never the
+  // form of the row before.
+  CRecordStore& store = session.process.store;
+  DeviceEntry entry;
+  for (bool more = store.FirstDeviceEntry(entry); more; more = store.NextDeviceEntry(entry)) {
+    if (!entry.readable) {
+      devices.push_back({{"id", entry.id}, {"readable", false}});
+      rows.push_back({DecimalText(entry.id), LoadResString(IDS_UNREADABLE_RECORD)});
+      continue;
+    }
+    manage.dialog.RecordToForm(entry.record);
     std::vector<DeviceFormField> fields = DeviceFormFields(manage.dialog);
-    devices.push_back(DeviceFormJson(fields));
+    nlohmann::ordered_json device = DeviceFormJson(fields);
+    device["readable"] = true;
+    devices.push_back(device);
     rows.push_back(DeviceFormCells(fields, REGISTER_COLUMNS, false));
   }
   const std::vector<std::u16string> headers =

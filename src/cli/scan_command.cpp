@@ -10,6 +10,22 @@
 #include "platform/text_codec.h"
 #include "ui/window_messages.h"
 
+namespace {
+
+// The scan's verdict in words that do not change with the language.
+const char* ScanStatus(const std::map<int, int>& states, int row) {
+  auto state = states.find(row);
+  if (state == states.end()) return "not-checked";
+  switch (state->second) {
+    case SCAN_ON_LINE: return "online";
+    case SCAN_OFF_LINE: return "offline";
+    case SCAN_UNREADABLE: return "unreadable";
+    default: return "not-checked";  // still connecting when the scan ended
+  }
+}
+
+}  // namespace
+
 CommandOutput RunScan(CCliSession& session) {
   ManagementDialogs none;  // no button of the window is pressed
   CVeyraControlDlg window(session.process.store, session.process.connection, FromUtf8(DataDirectory()), none);
@@ -38,6 +54,7 @@ CommandOutput RunScan(CCliSession& session) {
                        {"id", std::stoi(ToUtf8(row.deviceId))},
                        {"name", ToUtf8(row.name)},
                        {"state", ToUtf8(row.linkState)},
+                       {"status", ScanStatus(states, static_cast<int>(i))},
                        {"online", states[static_cast<int>(i)] == SCAN_ON_LINE}});
   }
   output.json = nlohmann::ordered_json{{"readers", readers}};

@@ -18,5 +18,8 @@ AboutView::AboutView(CAboutDlg& logicRef, QWidget* parent) : QtDialogView(logicR
 
 void AboutView::DataToControls() {
   setWindowTitle(ToQString(dialog.caption));
-  text->setText(ToQString(dialog.productLine + u"\n" + dialog.versionLine + u"\n" + dialog.makerLine));
+  text->setText(ToQString(dialog.productLine + u"\n" + dialog.versionLine + u"\n" + dialog.makerLine + u"\n\n" +
+                          dialog.dataFolderLine + u"\n" + dialog.settingsFolderLine));
+  // The folders are there to be copied into a support request.
+  text->setTextInteractionFlags(Qt::TextSelectableByMouse);
 }

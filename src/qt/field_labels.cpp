@@ -17,12 +17,21 @@ QString AccessibleLabelName(const QString& text) {
 void FieldLabels::Bind(QLabel* label, QWidget* field, const QString& text) {
   QString marked = text;
   marked.replace(QStringLiteral("&"), QStringLiteral("&&"));
+  // The first letter no other label has; failing that the first letter, which
+  // Qt then shares (Alt+letter moves between the fields that have it).
+  qsizetype mark = -1;
   for (qsizetype i = 0; i < marked.size(); ++i) {
     const QChar key = marked[i].toLower();
-    if (!key.isLetterOrNumber() || taken.contains(key)) continue;
-    taken.insert(key);
-    marked.insert(i, u'&');
-    break;
+    if (!key.isLetterOrNumber() || (i > 0 && marked[i - 1] == u'&')) continue;
+    if (mark < 0) mark = i;
+    if (!taken.contains(key)) {
+      mark = i;
+      break;
+    }
+  }
+  if (mark >= 0) {
+    taken.insert(marked[mark].toLower());
+    marked.insert(mark, u'&');
   }
   label->setText(marked);
   label->setBuddy(field);

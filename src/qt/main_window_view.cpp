@@ -1,21 +1,27 @@
 #include "qt/main_window_view.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "app/veyra_control_dlg.h"
+#include "qt/busy_cursor.h"
+#include "qt/field_labels.h"
 #include "qt/qt_text.h"
+#include "qt/window_placement.h"
 
 namespace {
-constexpr int COLUMN_WIDTHS[] = {50, 90, 140, 155};
-}
+constexpr int COLUMN_COUNT = 4;
+constexpr int NAME_COLUMN = 2;
+}  // namespace
 
 MainWindowView::MainWindowView(CVeyraControlDlg& logicRef, QWidget* parent)
     : QtDialogView(logicRef, parent), dialog(logicRef) {
@@ -36,8 +42,10 @@ MainWindowView::MainWindowView(CVeyraControlDlg& logicRef, QWidget* parent)
   deviceList->setEditTriggers(QAbstractItemView::NoEditTriggers);
   deviceList->setShowGrid(true);
   deviceList->verticalHeader()->hide();
-  for (int c = 0; c < 4; ++c) deviceList->setColumnWidth(c, COLUMN_WIDTHS[c]);
-  deviceList->setMinimumWidth(50 + 90 + 140 + 155 + 24);
+  // "No" and the id as wide as they need; name and state share the rest.
+  QHeaderView* header = deviceList->horizontalHeader();
+  for (int c = 0; c < COLUMN_COUNT; ++c)
+    header->setSectionResizeMode(c, c < NAME_COLUMN ? QHeaderView::ResizeToContents : QHeaderView::Stretch);
   groupLayout->addWidget(deviceList);
   body->addWidget(listGroup, 1);
 
@@ -58,6 +66,7 @@ MainWindowView::MainWindowView(CVeyraControlDlg& logicRef, QWidget* parent)
   body->addLayout(buttons);
   outer->addLayout(body);
   resize(720, 380);
+  RestoreWindowPlacement(this, QStringLiteral("MainWindow"));
 
   connect(allEmployeeButton, &QPushButton::clicked, this, [this] { dialog.OnAllEmployeeManage(); });
   connect(deviceManageButton, &QPushButton::clicked, this, [this] { dialog.OnDeviceManage(); });
@@ -68,6 +77,19 @@ MainWindowView::MainWindowView(CVeyraControlDlg& logicRef, QWidget* parent)
   connect(settingAction, &QAction::triggered, this, [this] { dialog.OnSetting(); });
   connect(exitAction, &QAction::triggered, this, [this] { dialog.OnExit(); });
   connect(aboutAction, &QAction::triggered, this, [this] { dialog.OnAbout(); });
+}
+
+MainWindowView::~MainWindowView() { SaveWindowPlacement(this, QStringLiteral("MainWindow")); }
+
+void MainWindowView::FitColumns() {
+  // The two shared columns get equal parts: each must fit the wider header
+  // (German "RS485-Verbindungsstatus"), so nothing is clipped at the minimum.
+  QHeaderView* header = deviceList->horizontalHeader();
+  int shared = 0;
+  for (int c = NAME_COLUMN; c < COLUMN_COUNT; ++c) shared = std::max(shared, header->sectionSizeHint(c));
+  int width = (COLUMN_COUNT - NAME_COLUMN) * shared;
+  for (int c = 0; c < NAME_COLUMN; ++c) width += std::max(header->sectionSizeHint(c), static_cast<QAbstractItemView*>(deviceList)->sizeHintForColumn(c));
+  deviceList->setMinimumWidth(width + 2 * deviceList->frameWidth() + deviceList->verticalScrollBar()->sizeHint().width());
 }
 
 void MainWindowView::DataToControls() {
@@ -92,6 +114,9 @@ void MainWindowView::DataToControls() {
   QStringList headers;
   for (const auto& h : dialog.columnHeaders) headers << ToQString(h);
   deviceList->setHorizontalHeaderLabels(headers);
+  deviceList->setAccessibleName(AccessibleLabelName(ToQString(dialog.groupText)));
+  FitColumns();
+  ShowBusyCursor(this, dialog.Scanning());
   deviceList->setRowCount(static_cast<int>(dialog.rows.size()));
   for (int r = 0; r < static_cast<int>(dialog.rows.size()); ++r) {
     const DeviceListRow& row = dialog.rows[r];

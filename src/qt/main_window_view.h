@@ -14,6 +14,8 @@ class MainWindowView : public QtDialogView {
   Q_OBJECT
  public:
   MainWindowView(CVeyraControlDlg& logic, QWidget* parent);
+  // Keeps the window's size and position for the next start.
+  ~MainWindowView() override;
 
   void DataToControls() override;
   void ControlsToData() override {}
@@ -25,6 +27,8 @@ class MainWindowView : public QtDialogView {
   QAction* SettingAction() const { return settingAction; }
 
  private:
+  void FitColumns();
+
   CVeyraControlDlg& dialog;
   QMenuBar* menuBar;
   QMenu* fileMenu;

@@ -12,7 +12,6 @@ void LayOutPrompt(QDialog* window, std::initializer_list<std::pair<QLabel*, QWid
   auto* fields = new QGridLayout;
   int row = 0;
   for (const auto& [label, field] : rows) {
-    label->setBuddy(field);
     fields->addWidget(label, row, 0);
     fields->addWidget(field, row, 1);
     ++row;

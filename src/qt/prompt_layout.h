@@ -1,6 +1,6 @@
 #pragma once
 // The layout of the small prompt windows: label/field rows above a
-// right-aligned OK/Cancel row.
+// right-aligned OK/Cancel row. The view names its fields with FieldLabels.
 #include <initializer_list>
 #include <utility>
 

@@ -1,6 +1,7 @@
 #include "qt/qt_message_boxes.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QThread>
 
@@ -78,17 +79,29 @@ void QtMessageBoxes::ServeRequests(std::unique_lock<std::mutex>& held) {
   }
 }
 
-void QtMessageBoxes::ServeUntil(const std::function<bool()>& ended) {
+void QtMessageBoxes::ServeUntil(const std::function<bool()>& ended, bool keepPainting) {
   if (!qApp || QThread::currentThread() != qApp->thread()) return;
   std::unique_lock<std::mutex> held(lock);
+  ServeRequests(held);
+  if (ended()) return;
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   for (;;) {
     ServeRequests(held);
-    if (ended()) return;
-    changed.wait(held);
+    if (ended()) break;
+    if (keepPainting) {
+      held.unlock();
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+      held.lock();
+    } else {
+      changed.wait(held);
+    }
   }
+  QGuiApplication::restoreOverrideCursor();
 }
 
 void QtMessageBoxes::Wake() {
   { std::lock_guard<std::mutex> guard(lock); }
   changed.notify_all();
+  // An event loop waiting for more events looks again.
+  QMetaObject::invokeMethod(&uiThread, [] {}, Qt::QueuedConnection);
 }

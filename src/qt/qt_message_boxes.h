@@ -21,7 +21,8 @@ class QtMessageBoxes : public IMessageBoxes, public IWorkerWaitService {
   ~QtMessageBoxes() override;
   int Show(const std::u16string& text, const std::u16string& caption, MessageBoxIcon icon,
            MessageBoxButtons buttons) override;
-  void ServeUntil(const std::function<bool()>& ended) override;
+  // Under a busy cursor once the wait is not over at once.
+  void ServeUntil(const std::function<bool()>& ended, bool keepPainting) override;
   void Wake() override;
 
  private:

@@ -35,7 +35,10 @@ uint8_t CRecordStore::GetDeviceLocked(uint8_t devId, DeviceRecord* record) {
   int result = Fetch(deviceDb.get(), &devId, sizeof devId, value);
   if (result == DB_NOTFOUND) return STORE_NO_DEVICE;
   if (result != 0 || value.size() != sizeof(DeviceRecord)) return STORE_ERROR;
-  if (record) std::memcpy(record, value.data(), sizeof(DeviceRecord));
+  if (record) {
+    std::memcpy(record, value.data(), sizeof(DeviceRecord));
+    record->deviceInfo.deviceId = devId;  // the key is the id (a foreign file may disagree)
+  }
   return STORE_OK;
 }
 
@@ -46,21 +49,51 @@ bool CRecordStore::DeviceExists(uint8_t devId) {
 
 bool CRecordStore::FirstDevice(DeviceRecord& record) {
   std::lock_guard<std::mutex> guard(lock);
-  return Step(deviceDb.get(), deviceCursor, DB_FIRST, &record, sizeof record);
+  return StepDevice(DB_FIRST, record);
 }
 
 bool CRecordStore::NextDevice(DeviceRecord& record) {
   std::lock_guard<std::mutex> guard(lock);
-  return Step(deviceDb.get(), deviceCursor, DB_NEXT, &record, sizeof record);
+  return StepDevice(DB_NEXT, record);
+}
+
+// A record is known by its key: one whose id byte says otherwise (written
+// elsewhere) is listed, and so removed, under its key.
+bool CRecordStore::StepDevice(uint32_t flag, DeviceRecord& record) {
+  Bytes key;
+  if (!Step(deviceDb.get(), deviceCursor, flag, &record, sizeof record, &key)) return false;
+  if (key.size() == 1) record.deviceInfo.deviceId = key[0];
+  return true;
+}
+
+bool CRecordStore::StepDeviceEntry(uint32_t flag, DeviceEntry& entry) {
+  Dbt key;
+  Dbt data;
+  if (!StepEntry(deviceDb.get(), deviceCursor, flag, key, data)) return false;
+  entry = DeviceEntry{};
+  if (key.get_size() >= 1) entry.id = *static_cast<const uint8_t*>(key.get_data());
+  entry.readable = key.get_size() == 1 && data.get_size() == sizeof(DeviceRecord);
+  if (entry.readable) std::memcpy(&entry.record, data.get_data(), sizeof(DeviceRecord));
+  return true;
+}
+
+bool CRecordStore::FirstDeviceEntry(DeviceEntry& entry) {
+  std::lock_guard<std::mutex> guard(lock);
+  return StepDeviceEntry(DB_FIRST, entry);
+}
+
+bool CRecordStore::NextDeviceEntry(DeviceEntry& entry) {
+  std::lock_guard<std::mutex> guard(lock);
+  return StepDeviceEntry(DB_NEXT, entry);
 }
 
 uint8_t CRecordStore::FindDeviceLocked(std::u16string_view name, uint8_t& devId) {
   name = name.substr(0, name.find(u'\0'));
-  DeviceRecord record;
-  for (bool more = Step(deviceDb.get(), deviceCursor, DB_FIRST, &record, sizeof record); more;
-       more = Step(deviceDb.get(), deviceCursor, DB_NEXT, &record, sizeof record)) {
-    if (NameFieldText(record.name) == name) {
-      devId = record.deviceInfo.deviceId;
+  DeviceEntry entry;
+  // An unreadable value has no name to match.
+  for (bool more = StepDeviceEntry(DB_FIRST, entry); more; more = StepDeviceEntry(DB_NEXT, entry)) {
+    if (entry.readable && NameFieldText(entry.record.name) == name) {
+      devId = entry.id;
       return STORE_OK;
     }
   }

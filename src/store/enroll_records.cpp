@@ -180,7 +180,7 @@ void CRecordStore::ChangeEnrollDevice(uint8_t oldDevId, uint8_t newDevId) {
     Erase(enrollDb.get(), &oldKey, sizeof oldKey, false);
     changed = true;
   }
-  if (changed) enrollDb->sync(0);
+  if (changed) SyncFile(enrollDb.get());
 }
 
 void CRecordStore::DeleteDeviceEnrolls(uint8_t devId) {
@@ -193,5 +193,5 @@ void CRecordStore::DeleteDeviceEnrolls(uint8_t devId) {
     const EnrollKey key = KeyOf(devId, entry.userId);
     changed |= Erase(enrollDb.get(), &key, sizeof key, false) == 0;
   }
-  if (changed) enrollDb->sync(0);
+  if (changed) SyncFile(enrollDb.get());
 }

@@ -10,61 +10,76 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "platform/debug_output.h"
 #include "platform/file_io.h"
+#include "store/store_file_calls.h"
 
 namespace {
 
-// Journal layout: a header (magic, file size before the batch of writes),
-// then entries (offset, length, the bytes that were there), each appended
-// before the engine's write over that range.
-constexpr uint32_t JOURNAL_MAGIC = 0x4C4E4A56;  // "VJNL"
+// Journal layout: a header naming the file (the engine's file id from its
+// meta page, the size before the batch of writes), then entries (offset,
+// length, the bytes that were there), each appended and flushed before the
+// engine's write over that range.
+constexpr uint32_t JOURNAL_MAGIC = 0x324C4A56;  // "VJL2"
+constexpr size_t FILE_ID_OFFSET = 52;           // uid field of the engine's meta page
+constexpr size_t FILE_ID_SIZE = 20;
 struct JournalHeader {
   uint32_t magic;
   uint32_t reserved;
   uint64_t baseSize;
+  uint8_t fileId[FILE_ID_SIZE];
+  uint32_t reserved2;
 };
+constexpr uint32_t ENTRY_TRUNCATED = 1;  // the range was cut off the file, not overwritten
 struct EntryHeader {
   uint64_t offset;
-  uint64_t length;
+  uint32_t length;
+  uint32_t flags;
 };
 
 struct Journal {
   std::string path;
   int journalFd = -1;
-  dev_t device = 0;
-  ino_t inode = 0;
   bool batchOpen = false;
   uint64_t baseSize = 0;
   std::set<uint64_t> savedOffsets;  // ranges already saved in this batch, by offset
 };
 
+using FileKey = std::pair<dev_t, ino_t>;
+
 std::mutex registryLock;
-std::map<int, Journal>& Registry() {
-  static std::map<int, Journal> journals;
+std::map<FileKey, Journal>& Registry() {
+  static std::map<FileKey, Journal> journals;
   return journals;
 }
 
-// The journal of fd, when fd still is the file it was attached to
-// (descriptor numbers are reused after a close). Caller holds registryLock.
+// The journal of the file behind fd, whichever descriptor the engine uses
+// for it. Caller holds registryLock.
 Journal* JournalOf(int fd) {
-  auto found = Registry().find(fd);
-  if (found == Registry().end()) return nullptr;
+  if (Registry().empty()) return nullptr;
   struct stat info;
-  if (fstat(fd, &info) != 0 || info.st_dev != found->second.device || info.st_ino != found->second.inode)
-    return nullptr;
-  return &found->second;
+  if (fstat(fd, &info) != 0) return nullptr;
+  auto found = Registry().find({info.st_dev, info.st_ino});
+  return found == Registry().end() ? nullptr : &found->second;
+}
+
+void ReadFileId(int fd, uint8_t (&id)[FILE_ID_SIZE]) {
+  if (!ReadAllAt(fd, id, FILE_ID_SIZE, FILE_ID_OFFSET)) std::memset(id, 0, FILE_ID_SIZE);
 }
 
 bool OpenBatch(int fd, Journal& journal) {
   if (journal.batchOpen) return true;
   struct stat info;
   if (fstat(fd, &info) != 0) return false;
-  JournalHeader header{JOURNAL_MAGIC, 0, static_cast<uint64_t>(info.st_size)};
-  if (ftruncate(journal.journalFd, 0) != 0 || lseek(journal.journalFd, 0, SEEK_SET) != 0 ||
-      !WriteAll(journal.journalFd, &header, sizeof header))
+  JournalHeader header{};
+  header.magic = JOURNAL_MAGIC;
+  header.baseSize = static_cast<uint64_t>(info.st_size);
+  ReadFileId(fd, header.fileId);
+  if (StoreFileIo().ftruncate(journal.journalFd, 0) != 0 || lseek(journal.journalFd, 0, SEEK_SET) != 0 ||
+      !StoreWriteAll(journal.journalFd, &header, sizeof header))
     return false;
   journal.baseSize = header.baseSize;
   journal.batchOpen = true;
@@ -73,73 +88,73 @@ bool OpenBatch(int fd, Journal& journal) {
 }
 
 // Saves what [offset, offset + length) holds now, where it lies inside the
-// file as it was before the batch. A failure fails the write it guards.
-bool SaveRange(int fd, Journal& journal, uint64_t offset, uint64_t length) {
+// file as it was before the batch, and flushes it: the overwrite that
+// follows may reach the disk before anything else. A failure fails the
+// write it guards.
+bool SaveRange(int fd, Journal& journal, uint64_t offset, uint64_t length, uint32_t flags = 0) {
   if (!OpenBatch(fd, journal)) return false;
-  if (offset >= journal.baseSize || journal.savedOffsets.count(offset)) return true;
+  if (offset >= journal.baseSize || (journal.savedOffsets.count(offset) && !flags)) return true;
   length = std::min(length, journal.baseSize - offset);
+  if (length > UINT32_MAX) return false;
   std::vector<char> entry(sizeof(EntryHeader) + length);
-  EntryHeader header{offset, length};
+  EntryHeader header{offset, static_cast<uint32_t>(length), flags};
   std::memcpy(entry.data(), &header, sizeof header);
   if (!ReadAllAt(fd, entry.data() + sizeof header, length, static_cast<off_t>(offset))) return false;
-  if (!WriteAll(journal.journalFd, entry.data(), entry.size())) return false;
+  if (!StoreWriteAll(journal.journalFd, entry.data(), entry.size())) return false;
+  if (StoreFileIo().fsync(journal.journalFd) != 0) return false;
   journal.savedOffsets.insert(offset);
   return true;
 }
 
+// Runs the guard for fd's file, when it is journaled; errno EIO when the
+// old content could not be saved.
+template <typename Guard>
+bool Guarded(int fd, Guard guard) {
+  std::lock_guard<std::mutex> hold(registryLock);
+  Journal* journal = JournalOf(fd);
+  if (!journal) return true;
+  errno = 0;  // a failed call below says why; a short read does not
+  if (guard(*journal)) return true;
+  if (errno == 0) errno = EIO;
+  return false;
+}
+
 ssize_t JournaledWrite(int fd, const void* data, size_t length) {
-  {
-    std::lock_guard<std::mutex> guard(registryLock);
-    if (Journal* journal = JournalOf(fd)) {
-      off_t position = lseek(fd, 0, SEEK_CUR);
-      if (position < 0 || !SaveRange(fd, *journal, static_cast<uint64_t>(position), length)) {
-        errno = EIO;
-        return -1;
-      }
-    }
-  }
-  return write(fd, data, length);
+  bool saved = Guarded(fd, [&](Journal& journal) {
+    off_t position = lseek(fd, 0, SEEK_CUR);
+    return position >= 0 && SaveRange(fd, journal, static_cast<uint64_t>(position), length);
+  });
+  return saved ? StoreFileIo().write(fd, data, length) : -1;
 }
 
 ssize_t JournaledPwrite(int fd, const void* data, size_t length, off_t offset) {
-  {
-    std::lock_guard<std::mutex> guard(registryLock);
-    if (Journal* journal = JournalOf(fd)) {
-      if (!SaveRange(fd, *journal, static_cast<uint64_t>(offset), length)) {
-        errno = EIO;
-        return -1;
-      }
-    }
-  }
-  return pwrite(fd, data, length, offset);
+  bool saved = Guarded(
+      fd, [&](Journal& journal) { return SaveRange(fd, journal, static_cast<uint64_t>(offset), length); });
+  return saved ? StoreFileIo().pwrite(fd, data, length, offset) : -1;
 }
 
 int JournaledFtruncate(int fd, off_t size) {
-  {
-    std::lock_guard<std::mutex> guard(registryLock);
-    if (Journal* journal = JournalOf(fd)) {
-      struct stat info;
-      if (fstat(fd, &info) != 0) return -1;
-      if (size < info.st_size &&
-          !SaveRange(fd, *journal, static_cast<uint64_t>(size), static_cast<uint64_t>(info.st_size - size))) {
-        errno = EIO;
-        return -1;
-      }
-    }
-  }
-  return ftruncate(fd, size);
+  bool saved = Guarded(fd, [&](Journal& journal) {
+    struct stat info;
+    if (fstat(fd, &info) != 0) return false;
+    return size >= info.st_size || SaveRange(fd, journal, static_cast<uint64_t>(size),
+                                             static_cast<uint64_t>(info.st_size - size), ENTRY_TRUNCATED);
+  });
+  return saved ? StoreFileIo().ftruncate(fd, size) : -1;
 }
 
 int JournaledFsync(int fd) {
-  int result = fsync(fd);
+  int result = StoreFileIo().fsync(fd);
   if (result != 0) return result;
   std::lock_guard<std::mutex> guard(registryLock);
   if (Journal* journal = JournalOf(fd); journal && journal->batchOpen) {
-    // Every page of the batch is in the file now: nothing left to undo.
-    if (ftruncate(journal->journalFd, 0) == 0) {
-      journal->batchOpen = false;
-      journal->savedOffsets.clear();
-    }
+    // Every page of the batch is on disk now: nothing left to undo. The
+    // emptied journal must be on disk too before the write is acknowledged,
+    // or a power cut would bring the old pages back over it.
+    if (StoreFileIo().ftruncate(journal->journalFd, 0) != 0 || StoreFileIo().fsync(journal->journalFd) != 0)
+      return -1;
+    journal->batchOpen = false;
+    journal->savedOffsets.clear();
   }
   return result;
 }
@@ -154,6 +169,8 @@ void InstallHooks() {
   });
 }
 
+std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
 }  // namespace
 
 bool AttachPageJournal(Db& db, const std::string& journalPath) {
@@ -167,36 +184,54 @@ bool AttachPageJournal(Db& db, const std::string& journalPath) {
   Journal journal;
   journal.path = journalPath;
   journal.journalFd = journalFd;
-  journal.device = info.st_dev;
-  journal.inode = info.st_ino;
-  Registry()[fd] = std::move(journal);
+  Registry()[{info.st_dev, info.st_ino}] = std::move(journal);
   return true;
 }
 
-void DetachPageJournal(const std::string& journalPath) {
+void DetachPageJournal(const std::string& journalPath, bool keep) {
   std::lock_guard<std::mutex> guard(registryLock);
   for (auto it = Registry().begin(); it != Registry().end(); ++it) {
     if (it->second.path != journalPath) continue;
     close(it->second.journalFd);
-    unlink(journalPath.c_str());
+    if (!keep) unlink(journalPath.c_str());
     Registry().erase(it);
     return;
   }
 }
 
+bool PageJournalPending(const std::string& journalPath) {
+  std::lock_guard<std::mutex> guard(registryLock);
+  for (const auto& entry : Registry())
+    if (entry.second.path == journalPath) return entry.second.batchOpen;
+  return false;
+}
+
 bool RollBackPageJournal(const std::string& filePath, const std::string& journalPath) {
-  int journalFd = open(journalPath.c_str(), O_RDONLY | O_CLOEXEC);
+  int journalFd = open(journalPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (journalFd < 0) return true;
+  struct stat journalInfo;
+  if (fstat(journalFd, &journalInfo) != 0 || !S_ISREG(journalInfo.st_mode)) {
+    close(journalFd);
+    return true;  // no journal of ours: nothing to undo (and no journal can be made there)
+  }
   std::vector<char> bytes;
   char chunk[65536];
   for (ssize_t n; (n = read(journalFd, chunk, sizeof chunk)) > 0;)
     bytes.insert(bytes.end(), chunk, chunk + n);
   close(journalFd);
+  const std::string name = BaseName(filePath);
+  auto discard = [&](const char* why) {
+    DebugOutputF("Record store: discarded the undo journal of %s: %s\r\n", name.c_str(), why);
+    return unlink(journalPath.c_str()) == 0 || errno == ENOENT;
+  };
 
   JournalHeader header;
-  if (bytes.size() < sizeof header) return unlink(journalPath.c_str()) == 0 || errno == ENOENT;
+  if (bytes.size() < sizeof header) {
+    unlink(journalPath.c_str());
+    return true;  // nothing to undo
+  }
   std::memcpy(&header, bytes.data(), sizeof header);
-  if (header.magic != JOURNAL_MAGIC) return false;
+  if (header.magic != JOURNAL_MAGIC) return discard("not a journal of this program");
 
   // Entries in order; a cut-off last entry guarded a write that never started.
   struct Range {
@@ -205,24 +240,42 @@ bool RollBackPageJournal(const std::string& filePath, const std::string& journal
     uint64_t length;
   };
   std::vector<Range> ranges;
+  uint64_t lowestSize = header.baseSize;  // the smallest size the batch may have left
   for (size_t pos = sizeof header; pos + sizeof(EntryHeader) <= bytes.size();) {
     EntryHeader entry;
     std::memcpy(&entry, bytes.data() + pos, sizeof entry);
     if (entry.length > bytes.size() - pos - sizeof entry) break;
     ranges.push_back({entry.offset, pos + sizeof entry, entry.length});
+    if (entry.flags & ENTRY_TRUNCATED) lowestSize = std::min(lowestSize, entry.offset);
     pos += sizeof entry + entry.length;
   }
 
-  int fd = open(filePath.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return false;
+  int fd = open(filePath.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return errno == ENOENT ? discard("the file is gone") : false;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return discard("its file is not a regular file");
+  }
+  // A file put in its place since (a backup, another store's file) must not
+  // get these pages: it has another file id, or a size this batch never left.
+  uint8_t fileId[FILE_ID_SIZE];
+  ReadFileId(fd, fileId);
+  if (std::memcmp(fileId, header.fileId, FILE_ID_SIZE) != 0 ||
+      static_cast<uint64_t>(info.st_size) < lowestSize) {
+    close(fd);
+    return discard("it was written for another file of that name");
+  }
   bool ok = true;
   for (auto range = ranges.rbegin(); range != ranges.rend() && ok; ++range)
-    ok = WriteAllAt(fd, bytes.data() + range->data, range->length, static_cast<off_t>(range->offset));
-  ok = ok && ftruncate(fd, static_cast<off_t>(header.baseSize)) == 0 && fsync(fd) == 0;
+    ok = StoreWriteAllAt(fd, bytes.data() + range->data, range->length, static_cast<off_t>(range->offset));
+  ok = ok && StoreFileIo().ftruncate(fd, static_cast<off_t>(header.baseSize)) == 0 &&
+       StoreFileIo().fsync(fd) == 0;
+  const int error = ok ? 0 : errno;
   close(fd);
   if (ok) unlink(journalPath.c_str());
-  const std::string name = filePath.substr(filePath.rfind('/') + 1);
   DebugOutputF("Record store: %s %zu page writes of %s that a sync left unfinished\r\n",
                ok ? "undid" : "could not undo", ranges.size(), name.c_str());
+  errno = error;  // the caller tells why
   return ok;
 }

@@ -6,6 +6,12 @@
 // Every operation is atomic against every other (one store-wide lock) and
 // every write or delete is synced to its file before it returns. Each file has
 // one cursor: FirstX restarts the only iteration over that file.
+//
+// What the store promises: a write it acknowledged survives a crash, a kill,
+// a power cut (on a disk that honours its flushes) and a full disk; a write
+// that fails leaves the records acknowledged before it. A damaged or foreign
+// file is repaired from its records or refused, never handed to the engine
+// unchecked.
 #include <db_cxx.h>
 
 #include <cstdint>
@@ -15,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/file_cursor.h"
 #include "store/record_layouts.h"
 
 constexpr uint8_t STORE_OK = 0;
@@ -24,6 +31,15 @@ constexpr uint8_t STORE_NO_DEVICE = 5;
 constexpr uint8_t STORE_FINGER_TAKEN = 6;
 constexpr uint8_t STORE_NO_TEMPLATE = 7;
 constexpr uint8_t STORE_NO_PHOTO = 9;
+
+// One value of the device file as it stands. A value of another length than
+// a device record (a file written elsewhere) is reported by its key and not
+// read: whatever its bytes say would be a guess.
+struct DeviceEntry {
+  uint8_t id = 0;
+  bool readable = false;
+  DeviceRecord record{};  // zero unless readable
+};
 
 class CRecordStore {
  public:
@@ -37,6 +53,14 @@ class CRecordStore {
   int Open(const std::u16string& directory);
   void Close();
   bool IsOpen() const;
+  // Why the last Open returned 1: the file and the reason.
+  std::u16string OpenFailure() const;
+  // What the last Open did that the operator must hear of (a file repaired,
+  // the store opened read-only), one text each; empty when nothing.
+  std::vector<std::u16string> OpenNotices() const;
+  // Set when the folder does not allow crash-safe writes: every write is
+  // then refused and this says why.
+  std::u16string WriteRefusal() const;
 
   bool CloseUserCursor();
   bool CloseEnrollCursor();
@@ -50,6 +74,9 @@ class CRecordStore {
   bool DeviceExists(uint8_t devId);
   bool FirstDevice(DeviceRecord& record);
   bool NextDevice(DeviceRecord& record);
+  // The same walk, unreadable values included.
+  bool FirstDeviceEntry(DeviceEntry& entry);
+  bool NextDeviceEntry(DeviceEntry& entry);
   uint8_t FindDeviceByName(std::u16string_view name, uint8_t& devId);
   bool DeviceNameExists(std::u16string_view name);
 
@@ -91,12 +118,24 @@ class CRecordStore {
   // Engine calls on one file. They return the engine's result: 0,
   // DB_NOTFOUND, or another failure.
   int Fetch(Db* db, const void* key, uint32_t keySize, Bytes& value);
+  // A write that failed may have left pages of the file half written in the
+  // engine's cache and on disk: the file is put back as it was after its
+  // last sync and opened afresh, and the store stays marked unclean, so the
+  // next Open verifies every file.
+  int Failed(Db* db, int result);
+  FileCursor& CursorOf(Db* db);
+  int OpenFiles(const std::string& path, bool readOnly);
+  void CloseFiles(bool keepJournals);
   int Store(Db* db, const void* key, uint32_t keySize, const void* value, size_t valueSize, bool sync = true);
   int Erase(Db* db, const void* key, uint32_t keySize, bool sync = true);
+  int SyncFile(Db* db);  // after writes made with sync = false
   // Cursor step (DB_FIRST restarts): copies the first outSize bytes of the
-  // value; false at the end or on failure.
-  bool Step(Db* db, Dbc*& cursor, uint32_t flag, void* out, size_t outSize);
-  static void CloseCursor(Dbc*& cursor);
+  // value (and the key, when asked); false at the end or on failure.
+  bool Step(Db* db, FileCursor& cursor, uint32_t flag, void* out, size_t outSize, Bytes* key = nullptr);
+  static void CloseCursor(FileCursor& cursor);
+  // The same step, handing over the entry's key and value as they are.
+  bool StepEntry(Db* db, FileCursor& cursor, uint32_t flag, Dbt& key, Dbt& data);
+  bool StepDeviceEntry(uint32_t flag, DeviceEntry& entry);
   void CloseLocked();
 
   // Partial reads: the first `size` bytes of a value (fewer when it is
@@ -113,15 +152,20 @@ class CRecordStore {
   int WalkDeviceEnrolls(uint8_t devId, std::vector<DeviceEnrollEntry>& entries);
 
   uint8_t GetDeviceLocked(uint8_t devId, DeviceRecord* record);
+  bool StepDevice(uint32_t flag, DeviceRecord& record);
   uint8_t FindDeviceLocked(std::u16string_view name, uint8_t& devId);
 
   mutable std::mutex lock;
   std::unique_ptr<Db> userDb;
   std::unique_ptr<Db> enrollDb;
   std::unique_ptr<Db> deviceDb;
-  Dbc* userCursor = nullptr;
-  Dbc* enrollCursor = nullptr;
-  Dbc* deviceCursor = nullptr;
+  FileCursor userCursor;
+  FileCursor enrollCursor;
+  FileCursor deviceCursor;
   bool opened = false;
   std::u16string directory;
+  bool unclean = false;         // a write failed since Open
+  std::u16string writeRefusal;  // non-empty: opened read-only
+  std::u16string openFailure;
+  std::vector<std::u16string> openNotices;
 };

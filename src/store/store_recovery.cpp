@@ -5,35 +5,79 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
-#include <vector>
 
 #include "platform/debug_output.h"
+#include "platform/file_io.h"
+#include "store/bounded_child.h"
+#include "store/record_layouts.h"
 
 namespace {
 
 constexpr char OPEN_NOTE_NAME[] = "RecordStore.open";
+constexpr char CLEAN_CLOSE_NAME[] = "RecordStore.clean";
 constexpr int RECORD_FILE_MODE = 0664;
+constexpr uint32_t BTREE_MAGIC = 0x053162;
+constexpr size_t META_MAGIC_OFFSET = 12;
+constexpr size_t META_PAGE_SIZE_OFFSET = 20;
+constexpr size_t META_FILE_ID_OFFSET = 52;
+constexpr size_t META_FILE_ID_SIZE = 20;
 
 bool Exists(const std::string& path) {
   struct stat info;
   return lstat(path.c_str(), &info) == 0;
 }
 
-bool IsRegularFile(const std::string& path) {
+// A damaged file may take the engine a while; a sound one of any size
+// verifies well within this.
+std::chrono::milliseconds TimeLimitFor(const std::string& path) {
   struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  const long long megabytes = stat(path.c_str(), &info) == 0 ? info.st_size >> 20 : 0;
+  return std::chrono::milliseconds(5000 + megabytes * 500);
 }
 
-bool FileIsSound(const std::string& path) {
-  std::ostringstream messages;  // the verifier's complaints are expected here
-  Db verifier(nullptr, DB_CXX_NO_EXCEPTIONS);
-  verifier.set_error_stream(&messages);
-  // verify() releases the handle whatever it returns.
-  return verifier.verify(path.c_str(), nullptr, nullptr, 0) == 0;
+void Quiet(const DB_ENV*, const char*, const char*) {}
+
+// The engine's C interface takes a stdio stream for the salvage output,
+// which lets the child hand it on through the pipe as it comes.
+int VerifyInChild(const std::string& path, int outFd, uint32_t flags) {
+  DB* db = nullptr;
+  if (db_create(&db, nullptr, 0) != 0) return 2;
+  db->set_errcall(db, Quiet);
+  FILE* out = outFd >= 0 ? fdopen(outFd, "w") : nullptr;
+  int result = db->verify(db, path.c_str(), nullptr, out, flags);  // releases db
+  if (out) fclose(out);
+  return result == 0 ? 0 : 1;
+}
+
+// The meta page fields a repair needs, read without the engine.
+struct MetaPage {
+  bool btree = false;
+  uint32_t pageSize = 0;
+};
+
+MetaPage ReadMeta(const std::string& path) {
+  MetaPage meta;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return meta;
+  uint32_t magic = 0;
+  uint32_t pageSize = 0;
+  if (ReadAllAt(fd, &magic, 4, META_MAGIC_OFFSET) && ReadAllAt(fd, &pageSize, 4, META_PAGE_SIZE_OFFSET)) {
+    meta.btree = magic == BTREE_MAGIC;
+    // The engine's page sizes: powers of two from 512 bytes to 64 KB.
+    if (meta.btree && pageSize >= 512 && pageSize <= 65536 && (pageSize & (pageSize - 1)) == 0)
+      meta.pageSize = pageSize;
+  }
+  close(fd);
+  return meta;
 }
 
 int HexValue(char c) {
@@ -43,9 +87,10 @@ int HexValue(char c) {
   return -1;
 }
 
-bool DecodeHexLine(const std::string& line, std::string& bytes) {
+// A data line of the dump format: a leading space and hex digits.
+bool DecodeHexLine(std::string_view line, std::string& bytes) {
   bytes.clear();
-  if ((line.size() - 1) % 2 != 0) return false;
+  if (line.empty() || line[0] != ' ' || (line.size() - 1) % 2 != 0) return false;
   for (size_t i = 1; i + 1 < line.size(); i += 2) {
     int high = HexValue(line[i]);
     int low = HexValue(line[i + 1]);
@@ -55,42 +100,46 @@ bool DecodeHexLine(const std::string& line, std::string& bytes) {
   return true;
 }
 
-struct Pair {
-  std::string key;
-  std::string value;
-};
+// The record layout of each file: which items can be its keys, and which
+// values belong to a key.
+enum class RecordKind { Users, Devices, Enrolments, Unknown };
 
-// The salvager writes the dump format: key and value lines (a leading space
-// and hex digits) in turn, between header lines that a damaged meta page may
-// leave out, and "DATA=END" after each database. Where it found half a pair
-// it writes a placeholder text in place of the missing half.
-std::vector<Pair> SalvageRecords(const std::string& path) {
-  std::ostringstream dump;
-  std::ostringstream messages;
-  Db salvager(nullptr, DB_CXX_NO_EXCEPTIONS);
-  salvager.set_error_stream(&messages);
-  salvager.verify(path.c_str(), nullptr, &dump, DB_SALVAGE);
+RecordKind KindOf(const std::string& fileName) {
+  if (fileName == "Emp.db") return RecordKind::Users;
+  if (fileName == "DeviceInfo.db") return RecordKind::Devices;
+  if (fileName == "EnrollData.db") return RecordKind::Enrolments;
+  return RecordKind::Unknown;
+}
 
-  std::vector<Pair> records;
-  std::istringstream lines(dump.str());
-  std::string line;
-  std::string bytes;
-  bool haveKey = false;
-  Pair pair;
-  while (std::getline(lines, line)) {
-    if (line.empty() || line[0] != ' ' || !DecodeHexLine(line, bytes)) {
-      haveKey = false;
-      continue;
-    }
-    if (!haveKey) {
-      pair.key = bytes;
-    } else {
-      pair.value = bytes;
-      if (pair.key != "UNKNOWN_KEY" && pair.value != "UNKNOWN_DATA") records.push_back(pair);
-    }
-    haveKey = !haveKey;
+bool FitsKey(RecordKind kind, const std::string& key) {
+  switch (kind) {
+    case RecordKind::Users:
+      return key.size() == sizeof(uint32_t);
+    case RecordKind::Devices:
+      return key.size() == 1;
+    case RecordKind::Enrolments:
+      return key.size() == sizeof(EnrollKey);
+    case RecordKind::Unknown:
+      return false;
   }
-  return records;
+  return false;
+}
+
+bool FitsValue(RecordKind kind, const std::string& key, const std::string& value) {
+  switch (kind) {
+    case RecordKind::Users:
+      return value.size() >= sizeof(UserRecord);
+    case RecordKind::Devices:
+      return value.size() == sizeof(DeviceRecord);
+    case RecordKind::Enrolments:
+      // The header repeats the key's device and user.
+      return value.size() >= sizeof(EnrollHeader) &&
+             (value.size() - sizeof(EnrollHeader)) % sizeof(TemplateEntry) == 0 && value[0] == key[0] &&
+             value.compare(offsetof(EnrollHeader, userId), 4, key, offsetof(EnrollKey, userId), 4) == 0;
+    case RecordKind::Unknown:
+      return false;
+  }
+  return false;
 }
 
 std::string DamagedName(const std::string& path) {
@@ -104,15 +153,19 @@ std::string DamagedName(const std::string& path) {
   return name;
 }
 
-bool WriteRebuilt(const std::string& path, const std::vector<Pair>& records) {
+bool WriteRebuilt(const std::string& path, const std::vector<SalvagedRecord>& records, uint32_t pageSize) {
+  // What a repair killed before it ended left, its engine's temporary file too.
   unlink(path.c_str());
+  const size_t slash = path.rfind('/') + 1;
+  unlink((path.substr(0, slash) + "__db." + path.substr(slash)).c_str());
   Db db(nullptr, DB_CXX_NO_EXCEPTIONS);
+  if (pageSize) db.set_pagesize(pageSize);
   if (db.open(nullptr, path.c_str(), nullptr, DB_BTREE, DB_CREATE | DB_EXCL, RECORD_FILE_MODE) != 0) {
     db.close(0);
     return false;
   }
   bool ok = true;
-  for (const Pair& record : records) {
+  for (const SalvagedRecord& record : records) {
     Dbt key(const_cast<char*>(record.key.data()), static_cast<uint32_t>(record.key.size()));
     Dbt value(const_cast<char*>(record.value.data()), static_cast<uint32_t>(record.value.size()));
     if (db.put(nullptr, &key, &value, 0) != 0) ok = false;
@@ -129,14 +182,32 @@ bool KeepBeside(const std::string& path, const std::string& keptName) {
   return std::filesystem::copy_file(path, keptName, error);
 }
 
+// What identifies a file between a clean close and the next open.
+std::string IdentityOf(const std::string& path) {
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  char id[META_FILE_ID_SIZE] = {};
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  bool read = ReadAllAt(fd, id, sizeof id, META_FILE_ID_OFFSET);
+  close(fd);
+  if (!read) return {};
+  std::ostringstream text;
+  text << info.st_dev << ' ' << info.st_ino << ' ' << info.st_size << ' ' << info.st_mtim.tv_sec << '.'
+       << info.st_mtim.tv_nsec << ' ' << info.st_ctim.tv_sec << '.' << info.st_ctim.tv_nsec << ' ';
+  static const char digits[] = "0123456789abcdef";
+  for (char c : id) text << digits[static_cast<uint8_t>(c) >> 4] << digits[c & 15];
+  return text.str();
+}
+
+}  // namespace
+
 void SyncDirectory(const std::string& directory) {
   int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   fsync(fd);
   close(fd);
 }
-
-}  // namespace
 
 bool UncleanEndNoted(const std::string& directory) { return Exists(directory + OPEN_NOTE_NAME); }
 
@@ -149,30 +220,152 @@ bool NoteStoreOpen(const std::string& directory) {
   return ok;
 }
 
-void NoteStoreClosed(const std::string& directory) {
+void NoteStoreClosed(const std::string& directory, const std::vector<std::string>& fileNames) {
+  const std::string record = directory + CLEAN_CLOSE_NAME;
+  const std::string temporary = record + ".new";
+  {
+    std::ofstream out(temporary, std::ios::trunc);
+    for (const std::string& name : fileNames) {
+      std::string identity = IdentityOf(directory + name);
+      if (!identity.empty()) out << name << ' ' << identity << '\n';
+    }
+  }
+  int fd = open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    fsync(fd);
+    close(fd);
+  }
+  if (rename(temporary.c_str(), record.c_str()) != 0) unlink(temporary.c_str());
+  NoteStoreClosedUnclean(directory);
+}
+
+void NoteStoreClosedUnclean(const std::string& directory) {
   unlink((directory + OPEN_NOTE_NAME).c_str());
   SyncDirectory(directory);
 }
 
-bool RepairIfDamaged(const std::string& directory, const std::string& fileName) {
-  const std::string path = directory + fileName;
-  // A missing file is created empty by Open; anything but a file is Open's failure to report.
-  if (!IsRegularFile(path) || FileIsSound(path)) return true;
+bool SameAsAtCleanClose(const std::string& directory, const std::string& fileName) {
+  std::ifstream in(directory + CLEAN_CLOSE_NAME);
+  std::string line;
+  const std::string identity = IdentityOf(directory + fileName);
+  if (identity.empty()) return false;
+  while (std::getline(in, line))
+    if (line == fileName + ' ' + identity) return true;
+  return false;
+}
 
-  std::vector<Pair> records = SalvageRecords(path);
+std::vector<SalvagedRecord> SalvageRecords(const std::string& path, const std::string& fileName,
+                                           size_t& dropped, bool& finished) {
+  const RecordKind kind = KindOf(fileName);
+  std::map<std::string, std::string> records;  // a key salvaged twice keeps its later value
+  std::optional<std::string> key;
+  std::string bytes;
+  dropped = 0;
+  // The salvager writes the dump format: key and value lines in turn, but
+  // where a page held a key without its value (or the other way round) the
+  // turn breaks. So each item is taken for what it can be by the file's
+  // layout: a value only right after a key it fits.
+  ChildOutcome outcome =
+      RunBounded([&](int outFd) { return VerifyInChild(path, outFd, DB_SALVAGE); }, TimeLimitFor(path),
+                 [&](std::string_view line) {
+                   if (!DecodeHexLine(line, bytes)) {
+                     if (key) ++dropped;  // a key whose value never came
+                     key.reset();
+                     return;
+                   }
+                   if (key && FitsValue(kind, *key, bytes)) {
+                     records[*key] = bytes;
+                     key.reset();
+                     return;
+                   }
+                   if (key) ++dropped;
+                   key.reset();
+                   if (FitsKey(kind, bytes))
+                     key = bytes;
+                   else
+                     ++dropped;
+                 });
+  if (key) ++dropped;
+  finished = outcome.finished;
+  std::vector<SalvagedRecord> kept;
+  for (auto& [k, v] : records) kept.push_back({k, v});
+  return kept;
+}
+
+FileCheck CheckRecordFile(const std::string& directory, const std::string& fileName, bool verify) {
+  FileCheck check;
+  const std::string path = directory + fileName;
+  // The engine creates a file under a temporary name and renames it; a
+  // creator killed in between leaves the temporary file, and every later
+  // open would wait for that creator for ever. The store holds the lock, so
+  // nobody else is creating it.
+  const std::string leftover = directory + "__db." + fileName;
+  if (Exists(leftover) && unlink(leftover.c_str()) == 0)
+    DebugOutputF("Record store: removed %s that an interrupted creation left\r\n", leftover.c_str());
+
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) return check;
+    check.result = FileCheck::Refused;
+    check.reason = std::strerror(errno);
+    return check;
+  }
+  // Anything but a regular file (a FIFO would block the engine's open for ever).
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    check.result = FileCheck::Refused;
+    check.reason = "not a regular file";
+    return check;
+  }
+  if (info.st_size == 0) {
+    // Nothing was ever stored in it: what a creation cut short leaves.
+    if (unlink(path.c_str()) == 0) {
+      DebugOutputF("Record store: removed the empty %s that an interrupted creation left\r\n",
+                   fileName.c_str());
+      return check;
+    }
+  }
+  check.result = FileCheck::Usable;
+  // An unreadable file is the engine's open to report, with its reason.
+  if (!verify || access(path.c_str(), R_OK) != 0) return check;
+
+  ChildOutcome verified = RunBounded([&](int) { return VerifyInChild(path, -1, 0); }, TimeLimitFor(path));
+  if (verified.finished && verified.exitCode == 0) return check;
+
+  const MetaPage meta = ReadMeta(path);
+  bool finished = false;
+  std::vector<SalvagedRecord> records = SalvageRecords(path, fileName, check.dropped, finished);
+  check.kept = records.size();
+  if (!finished || records.empty()) {
+    // Nothing to rebuild from: an empty file in its place would pass for an
+    // empty register.
+    check.result = FileCheck::Refused;
+    check.reason = !meta.btree ? "not a record file (not a Berkeley DB B-tree)"
+                               : "damaged, and no record could be salvaged from it";
+    DebugOutputF("Record store: refused %s: %s\r\n", fileName.c_str(), check.reason.c_str());
+    return check;
+  }
+
   const std::string rebuilt = path + ".rebuild";
   const std::string damaged = DamagedName(path);
+  // A rebuilt file keeps the page size of the file it replaces.
+  const uint32_t defaultPageSize = fileName == "EnrollData.db" ? 8192 : 0;
   // Each step leaves a complete file under the real name, so a crash during
   // the repair only means repairing again: the damaged original gains its
   // second name first, then the rebuilt file replaces it in one rename.
-  if (!WriteRebuilt(rebuilt, records) || !KeepBeside(path, damaged) ||
-      rename(rebuilt.c_str(), path.c_str()) != 0) {
+  if (!WriteRebuilt(rebuilt, records, meta.pageSize ? meta.pageSize : defaultPageSize) ||
+      !KeepBeside(path, damaged) || rename(rebuilt.c_str(), path.c_str()) != 0) {
     unlink(rebuilt.c_str());
+    check.result = FileCheck::Refused;
+    check.reason = "damaged, and it could not be rebuilt";
     DebugOutputF("Record store: %s is damaged and could not be rebuilt\r\n", fileName.c_str());
-    return false;
+    return check;
   }
   SyncDirectory(directory);
-  DebugOutputF("Record store: rebuilt %s from %zu salvaged records, damaged file kept as %s\r\n",
-               fileName.c_str(), records.size(), damaged.substr(directory.size()).c_str());
-  return true;
+  check.result = FileCheck::Repaired;
+  check.keptAs = damaged.substr(directory.size());
+  DebugOutputF(
+      "Record store: rebuilt %s from its salvaged records: %zu kept, %zu dropped, damaged file kept as "
+      "%s\r\n",
+      fileName.c_str(), check.kept, check.dropped, check.keptAs.c_str());
+  return check;
 }

@@ -26,9 +26,9 @@ bool CDialogWorker::Start(std::function<void()> work) {
   return true;
 }
 
-void CDialogWorker::Join() {
+void CDialogWorker::Join(bool keepPainting) {
   if (!thread.joinable() || thread.get_id() == std::this_thread::get_id()) return;
   if (IWorkerWaitService* service = waitService.load())
-    service->ServeUntil([done = ended] { return done->load(); });
+    service->ServeUntil([done = ended] { return done->load(); }, keepPainting);
   thread.join();
 }

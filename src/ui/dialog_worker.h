@@ -13,8 +13,9 @@ class IWorkerWaitService {
  public:
   virtual ~IWorkerWaitService() = default;
   // Serves the workers' requests until `ended` holds; returns at once when
-  // called on a thread that cannot serve them.
-  virtual void ServeUntil(const std::function<bool()>& ended) = 0;
+  // called on a thread that cannot serve them. With `keepPainting` the other
+  // windows go on repainting meanwhile (they take no input).
+  virtual void ServeUntil(const std::function<bool()>& ended, bool keepPainting) = 0;
   // A worker has ended: ServeUntil looks at `ended` again.
   virtual void Wake() = 0;
 };
@@ -29,8 +30,10 @@ class CDialogWorker {
   // Waits for the previous worker, then starts `work`. False when the thread
   // could not be created.
   bool Start(std::function<void()> work);
-  // Waits until the worker has ended (no-op without one).
-  void Join();
+  // Waits until the worker has ended (no-op without one). `keepPainting`
+  // after a window has closed over others: they must not look frozen while
+  // the worker finishes a reader command that nobody waits for any more.
+  void Join(bool keepPainting = false);
   bool Exists() const { return thread.joinable(); }
 
   // Process-wide, installed by the toolkit; returns the previous one.

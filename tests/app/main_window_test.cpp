@@ -175,4 +175,40 @@ TEST(MainWindowScan, ScansNoMoreRowsThanItHoldsIds) {
   EXPECT_EQ(window.rows[255].linkState, u"");
 }
 
+// The store's word on its files reaches the operator at start-up.
+TEST_F(MainWindowTest, ADamagedRegisterIsRepairedAndTheOperatorIsTold) {
+  const std::string path = ToUtf8(directory) + "DeviceInfo.db";
+  {
+    std::FILE* file = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(file, nullptr);
+    // The meta page's root page number turns to nonsense: the leaf survives.
+    std::fseek(file, 88, SEEK_SET);
+    const char garbage[4] = {'\xff', '\xff', 0, 0};
+    std::fwrite(garbage, 1, sizeof garbage, file);
+    std::fclose(file);
+  }
+  host.Open();
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text.rfind(
+                directory + u"DeviceInfo.db was damaged and has been repaired: 3 records kept", 0),
+            0u)
+      << ToUtf8(host.messages[0].text);
+  EXPECT_EQ(window.rows.size(), 3u);
+}
+
+TEST_F(MainWindowTest, ARegisterThatIsNotARecordFileIsNamedAndNotShownEmpty) {
+  const std::string path = ToUtf8(directory) + "DeviceInfo.db";
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fputs("this is a text file, not a register\n", file);
+  std::fclose(file);
+  host.Open();
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text,
+            u"The record file " + directory +
+                u"DeviceInfo.db can not be used: not a record file (not a Berkeley DB B-tree). "
+                u"Move it away to start with an empty one.");
+  EXPECT_TRUE(window.rows.empty());
+}
+
 }  // namespace

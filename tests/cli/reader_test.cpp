@@ -101,9 +101,10 @@ TEST_F(VeyractlTest, ScanShowsEachReaderOnLineOrOffLineWhileHoldingTheLock) {
   nlohmann::json scan = RunJson({"scan", "--json"});
   ASSERT_EQ(scan["readers"].size(), 2u);
   EXPECT_EQ(scan["readers"][0],
-            nlohmann::json::parse(R"({"no":0,"id":1,"name":"Front door","state":"On-line","online":true})"));
+            nlohmann::json::parse(R"({"no":0,"id":1,"name":"Front door","state":"On-line","status":"online","online":true})"));
   EXPECT_EQ(scan["readers"][1]["online"], false);
   EXPECT_EQ(scan["readers"][1]["state"], "Off-Line");
+  EXPECT_EQ(scan["readers"][1]["status"], "offline");
 
   // A reader nobody answers for costs its 2 s time-out: meanwhile veyractl
   // holds the console's lock.

@@ -1,5 +1,6 @@
 // add, devices, remove: Device Manage's register from the command line.
 #include "cli/veyractl_fixture.h"
+#include "support/raw_device_values.h"
 
 namespace {
 
@@ -47,6 +48,42 @@ TEST_F(VeyractlTest, AddListAndRemoveAsDeviceManageDoes) {
     EXPECT_EQ(store.GetEnrollHeader(2, 78, header), STORE_OK);
   });
   EXPECT_EQ(RunJson({"--json", "devices"})["devices"].size(), 1u);
+}
+
+// Values of 100 and 140 bytes under ids 1 and 3 (a file written elsewhere),
+// a true record under 2: each row speaks for itself, the scan asks only 2.
+TEST_F(VeyractlTest, RecordsThatCannotBeReadAreShownAsSuchAndNotScanned) {
+  Add("Door", 2, "1234");
+  const std::string directory = DataDirectory();
+  ASSERT_TRUE(PutRawDeviceValue(directory, 1, DeviceValueOfLength(100, 1, u"Ghost")));
+  ASSERT_TRUE(PutRawDeviceValue(directory, 3, DeviceValueOfLength(140, 3, u"Ghost")));
+
+  VeyractlRun text = Run({"devices"});
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_NE(text.out.find("\n1          (unreadable record)"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("\n2          Door "), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("\n3          (unreadable record)"), std::string::npos) << text.out;
+  EXPECT_EQ(text.out.find("Ghost"), std::string::npos) << text.out;
+
+  nlohmann::json devices = RunJson({"devices", "--json"})["devices"];
+  ASSERT_EQ(devices.size(), 3u);
+  EXPECT_EQ(devices[0], nlohmann::json::parse(R"({"id":1,"readable":false})"));
+  EXPECT_EQ(devices[1]["name"], "Door");
+  EXPECT_EQ(devices[1]["readable"], true);
+  EXPECT_EQ(devices[2], nlohmann::json::parse(R"({"id":3,"readable":false})"));
+
+  StartBus({ReaderWith(2, "1234"), ReaderWith(1, "1234"), ReaderWith(3, "1234")});
+  nlohmann::json scan = RunJson({"scan", "--json"})["readers"];
+  ASSERT_EQ(scan.size(), 3u);
+  const char* statuses[] = {"unreadable", "online", "unreadable"};
+  for (size_t row = 0; row < 3; ++row) {
+    EXPECT_EQ(scan[row]["id"], row + 1);
+    EXPECT_EQ(scan[row]["status"], statuses[row]);
+  }
+  EXPECT_EQ(scan[0]["name"], "(unreadable record)");
+  EXPECT_EQ(scan[0]["state"], "(unreadable record)");
+  EXPECT_TRUE(Reader(1).CommandLog().empty());
+  EXPECT_TRUE(Reader(2).CommandLog().empty());
 }
 
 // The dialog's own checks and texts decide; each refusal is one message,

@@ -217,10 +217,14 @@ TEST_F(DeviceViewsTest, GetInformationDisablesTheControlsUntilTheReaderHasAnswer
 
   boxes.Answer(ID_NO);  // only one reader on the line
   Find<QPushButton>(view, "getInformation")->click();
+  EXPECT_EQ(view.cursor().shape(), Qt::BusyCursor);
   EXPECT_FALSE(add->isEnabled());
+  EXPECT_FALSE(Find<QPushButton>(view, "deviceInit")->isEnabled());
+  EXPECT_FALSE(Find<QPushButton>(view, "autoBrightness")->isEnabled());
   EXPECT_FALSE(Find<QtReportCtrlWidget>(view, "deviceList")->isEnabled());
   EXPECT_FALSE(Find<QSlider>(view, "securityLevel")->isEnabled());
   ASSERT_TRUE(ProcessUntil([&] { return add->isEnabled(); }));
+  EXPECT_NE(view.cursor().shape(), Qt::BusyCursor);
   EXPECT_EQ(boxes.Texts(), (Texts{LoadResString(IDS_ONE_DEVICE_ONLY), LoadResString(IDS_GET_INFO_DONE)}));
   EXPECT_EQ(Find<QLineEdit>(view, "deviceId")->text(), QStringLiteral("5"));
   EXPECT_EQ(Find<QLineEdit>(view, "firmware")->text(), QStringLiteral("1.2.3.4"));
@@ -261,6 +265,37 @@ TEST_F(DeviceViewsTest, EscapeWhileTheReaderIsSilentClosesAtOnceAndDropsTheResul
   EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
 }
 
+// At its smallest the window still shows every label whole, in both
+// languages; its size and position are kept for the next time it opens.
+TEST_F(DeviceViewsTest, DeviceManageFitsItsLabelsAndComesBackWhereItWasLeft) {
+  ScopedLanguageRestore restore;
+  for (bool german : {false, true}) {
+    SCOPED_TRACE(german ? "German" : "English");
+    ASSERT_TRUE(german ? UseGerman() : UseEnglish());
+    CDeviceManageDlg logic(store, connection);
+    DeviceManageDlgView view(logic, nullptr);
+    view.Open();
+    view.show();
+    view.resize(1, 1);
+    QApplication::processEvents();
+    EXPECT_GE(view.width(), view.minimumSizeHint().width());
+    for (QLabel* label : view.findChildren<QLabel*>()) {
+      if (!label->isVisible()) continue;
+      EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+      EXPECT_GE(label->height(), label->sizeHint().height()) << label->text().toStdString();
+    }
+    for (QPushButton* button : view.findChildren<QPushButton*>()) {
+      if (!button->isVisible()) continue;
+      EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+    }
+    view.setGeometry(30, 40, view.minimumSizeHint().width() + 100, view.minimumSizeHint().height() + 50);
+  }
+  CDeviceManageDlg logic(store, connection);
+  DeviceManageDlgView view(logic, nullptr);
+  view.Open();
+  EXPECT_EQ(view.width(), view.minimumSizeHint().width() + 100);
+}
+
 TEST_F(DeviceViewsTest, PasswordDialogRetriesUntilTheReaderAcceptsThePassword) {
   StartBus(3);
   ASSERT_EQ(connection.OpenLink(LINK_SERIAL, 0, 4, 3, false), LINK_OPEN);
@@ -272,11 +307,17 @@ TEST_F(DeviceViewsTest, PasswordDialogRetriesUntilTheReaderAcceptsThePassword) {
     EXPECT_EQ(view.windowTitle(), QStringLiteral("Verify Device Password Dialog"));
     EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
     EXPECT_TRUE(Find<QLineEdit>(view, "deviceId")->isHidden());
+    auto* ok = Find<QPushButton>(view, "ok");
     edit->setText(QStringLiteral("4321"));
-    Find<QPushButton>(view, "ok")->click();
+    ok->click();
+    // The reader is asked on the worker: the window waits, live and busy.
+    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_EQ(view.cursor().shape(), Qt::BusyCursor);
+    ASSERT_TRUE(ProcessUntil([&] { return ok->isEnabled(); }));
     EXPECT_TRUE(view.isVisible());
     edit->setText(QStringLiteral("1234"));
-    Find<QPushButton>(view, "ok")->click();
+    ok->click();
+    ASSERT_TRUE(ProcessUntil([&] { return !view.isVisible(); }));
   });
   EXPECT_EQ(result, IDOK_RESULT);
   EXPECT_EQ(boxes.Texts().size(), 1u);

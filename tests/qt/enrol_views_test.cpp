@@ -20,6 +20,7 @@
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 #include "qt/enrol/employee_manage_dlg_view.h"
+#include "qt/enrol/enroll_dlg_view.h"
 #include "qt/enrol/select_user_dlg_view.h"
 #include "qt/qt_text.h"
 #include "qt/report_ctrl_widget.h"
@@ -193,6 +194,33 @@ TEST_F(EnrolViewsTest, DeleteDisablesTheWindowUntilTheReaderHasAnswered) {
   EXPECT_EQ(view.cursor().shape(), Qt::ArrowCursor);
   EXPECT_EQ(Find<QtReportCtrlWidget>(view, "userList")->model()->rowCount(), 0);
   EXPECT_TRUE(boxes.Texts().empty());
+}
+
+// Enroll connects on the worker, then opens the Enroll window over this one.
+TEST_F(EnrolViewsTest, EnrollOpensTheEnrollWindowOnceTheReaderIsConnected) {
+  StartBus();
+  ASSERT_EQ(store.PutUserName(6, u"Ida"), STORE_OK);
+  ASSERT_EQ(store.AddEnrollUser(1, 6), STORE_OK);
+  CEmployeeManageDlg logic(store, connection);
+  EmployeeManageDlgView view(logic, nullptr);
+  view.Open();
+  view.show();
+  Find<QComboBox>(view, "device")->setCurrentIndex(0);
+  Find<QtReportCtrlWidget>(view, "userList")->selectRow(0);
+
+  bool enrollOpened = false;
+  QTimer closer;  // closes the Enroll window as soon as it is up
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (auto* enroll = dynamic_cast<EnrollDlgView*>(QApplication::activeModalWidget())) {
+      enrollOpened = true;
+      enroll->close();
+    }
+  });
+  closer.start(10);
+  Find<QPushButton>(view, "enroll")->click();
+  ASSERT_TRUE(ProcessUntil([&] { return enrollOpened && QApplication::activeModalWidget() == nullptr; }));
+  EXPECT_TRUE(boxes.Texts().empty());
+  EXPECT_TRUE(Find<QPushButton>(view, "enroll")->isEnabled());
 }
 
 TEST_F(EnrolViewsTest, SelectUserSearchesWhatIsTypedAndEnterSelects) {

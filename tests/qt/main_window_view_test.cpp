@@ -8,6 +8,8 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
+#include <cstdlib>
+#include <filesystem>
 
 #include "app/about_dlg.h"
 #include "app/veyra_control_dlg.h"
@@ -17,6 +19,7 @@
 #include "qt/about_view.h"
 #include "qt/main_window_view.h"
 #include "qt/qt_text.h"
+#include "qt/window_placement.h"
 #include "reader-sim/reader_sim.h"
 #include "store/record_store.h"
 #include "support/language.h"
@@ -77,12 +80,53 @@ TEST_F(MainWindowViewTest, ScanClickMarksTheReaderOnLine) {
   EXPECT_TRUE(view.DeviceManageButton()->isEnabled());
 }
 
+// Every header fits its column at the window's smallest width, in both
+// languages, and name and state take equal shares of any extra width.
+TEST_F(MainWindowViewTest, ColumnsShareTheWidthAndNoHeaderIsClipped) {
+  ScopedLanguageRestore restoreLanguage;
+  for (bool german : {false, true}) {
+    SCOPED_TRACE(german ? "German" : "English");
+    ASSERT_TRUE(german ? UseGerman() : UseEnglish());
+    MainWindowView view(window, nullptr);
+    view.Open();
+    view.show();
+    QHeaderView* header = view.DeviceList()->horizontalHeader();
+    const QString stateHeader = view.DeviceList()->horizontalHeaderItem(3)->text();
+    EXPECT_EQ(stateHeader, german ? QStringLiteral("RS485-Verbindungsstatus") : QStringLiteral("RS485 Link Statue"));
+    for (const QSize size : {QSize(1, 1), QSize(1200, 500)}) {
+      view.resize(size);
+      QApplication::processEvents();
+      for (int column = 0; column < 4; ++column)
+        EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << column << " at " << size.width();
+      EXPECT_LE(std::abs(header->sectionSize(2) - header->sectionSize(3)), 1);
+    }
+    view.hide();
+  }
+}
+
+TEST_F(MainWindowViewTest, TheWindowComesBackWhereItWasLeft) {
+  {
+    MainWindowView view(window, nullptr);
+    view.Open();
+    view.setGeometry(40, 50, 900, 460);
+  }
+  EXPECT_TRUE(std::filesystem::exists(WindowPlacementPath().toStdString()));
+  EXPECT_FALSE(std::filesystem::exists(ConfigDirectory() + "VeyraSetting110831.Dat"))
+      << "the settings file keeps its fixed layout and is not touched";
+  MainWindowView again(window, nullptr);
+  again.Open();
+  EXPECT_EQ(again.size(), QSize(900, 460));
+}
+
 TEST_F(MainWindowViewTest, AboutBoxShowsTheModulesItemAndOkEndsIt) {
   CAboutDlg about;
   AboutView view(about, nullptr);
   QTimer::singleShot(0, &view, [&] {
     EXPECT_EQ(view.windowTitle(), QStringLiteral("About VeyraControl"));
-    EXPECT_TRUE(view.findChild<QLabel*>()->text().startsWith(QStringLiteral("VeyraControl\n")));
+    const QString text = view.findChild<QLabel*>()->text();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("VeyraControl\nVersion 1.0.0\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Record files: ") + QString::fromStdString(DataDirectory())));
+    EXPECT_TRUE(text.contains(QStringLiteral("Settings: ") + QString::fromStdString(ConfigDirectory())));
     view.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
   });
   EXPECT_EQ(view.RunModal(), IDOK_RESULT);

@@ -68,7 +68,7 @@ TEST_F(PreferencesViewsTest, PasswordGateShowsItsTextsAndChecksWhatIsTyped) {
     EXPECT_EQ(view.windowTitle(), QStringLiteral("Password Verify"));
     EXPECT_EQ(ok->text(), QStringLiteral("OK"));
     EXPECT_EQ(view.findChild<QPushButton*>(QStringLiteral("cancel"))->text(), QStringLiteral("Cancel"));
-    EXPECT_TRUE(view.findChildren<QLabel*>().front()->text() == QStringLiteral("Password :"));
+    EXPECT_EQ(view.findChildren<QLabel*>().front()->text(), QStringLiteral("&Password :"));
     EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
 
     edit->setText(QStringLiteral("Pomel"));
@@ -76,8 +76,11 @@ TEST_F(PreferencesViewsTest, PasswordGateShowsItsTextsAndChecksWhatIsTyped) {
     EXPECT_EQ(boxes.Texts(), std::vector<std::u16string>{LoadResString(IDS_PASSWORD_NOT_CORRECT)});
     EXPECT_TRUE(view.isVisible());
     EXPECT_EQ(edit->text(), QStringLiteral("Pomel"));
-
-    edit->setText(QStringLiteral("pomel"));
+    // The wrong text is selected, so what is typed next replaces it.
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("Pomel"));
+    EXPECT_TRUE(edit->hasFocus() || !view.isActiveWindow());
+    edit->insert(QStringLiteral("pomel"));
+    EXPECT_EQ(edit->text(), QStringLiteral("pomel"));
     ok->click();
   });
   EXPECT_EQ(result, IDOK_RESULT);

@@ -6,6 +6,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QCursor>
+#include <QGuiApplication>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -96,6 +99,31 @@ TEST(WorkerMessageBoxTest, EventLoopShowsTheBoxWhileNobodyWaitsForTheWorker) {
   while (!finished) QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   worker.Join();
   EXPECT_EQ(answerer.texts, QStringList{QStringLiteral("Please check connection with the device.")});
+}
+
+// A window has closed while its worker waits for a reader: the others go on
+// painting under a busy cursor until the worker ends, and take no input.
+TEST(WorkerMessageBoxTest, WaitAfterACloseKeepsTheOtherWindowsPainting) {
+  QtMessageBoxes boxes;
+  HangGuard guard("a wait that keeps painting");
+  std::atomic<bool> release{false};
+  bool timerRan = false;
+  bool busyMeanwhile = false;
+  CDialogWorker worker;
+  ASSERT_TRUE(worker.Start([&] {
+    while (!release.load()) std::this_thread::yield();
+  }));
+  // Runs only if the UI thread keeps serving its events during the wait.
+  QTimer::singleShot(0, [&] {
+    timerRan = true;
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    busyMeanwhile = cursor && cursor->shape() == Qt::WaitCursor;
+    release = true;
+  });
+  worker.Join(true);
+  EXPECT_TRUE(timerRan);
+  EXPECT_TRUE(busyMeanwhile);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 }  // namespace

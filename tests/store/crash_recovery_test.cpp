@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -14,6 +15,7 @@
 
 #include "platform/debug_output.h"
 #include "store_fixture.h"
+#include "write_mix.h"
 
 namespace {
 
@@ -99,8 +101,7 @@ std::string CheckWrite(CRecordStore& store, uint32_t i, const std::map<uint8_t, 
 TEST(CrashRecovery, EveryAcknowledgedWriteSurvivesKills) {
   const char* base = FastTempBase();
   std::string dir = MakeTempDirectory(base);
-  std::vector<std::string> traces;
-  DebugSink previous = SetDebugSink([&](std::string_view line) { traces.emplace_back(line); });
+  TraceCollector traces;
   std::mt19937 random(20261212);
   std::vector<uint32_t> acknowledged;
   size_t checked = 0;
@@ -117,15 +118,7 @@ TEST(CrashRecovery, EveryAcknowledgedWriteSurvivesKills) {
       acknowledged.clear();
       lastDeviceWrite.clear();
     }
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(fds[0]);
-      WriteUntilKilled(dir, next, fds[1]);
-    }
-    close(fds[1]);
+    const auto [child, reportFd] = StartWriter([&](int fd) { WriteUntilKilled(dir, next, fd); });
     // Kill after a random number of acknowledgements: anywhere in Open, in a
     // write or in its sync.
     const int wanted = std::uniform_int_distribution<int>(0, 6)(random);
@@ -136,13 +129,13 @@ TEST(CrashRecovery, EveryAcknowledgedWriteSurvivesKills) {
       next = i + 1;
     };
     uint32_t i;
-    for (int got = 0; got < wanted && read(fds[0], &i, sizeof i) == sizeof i; ++got) take(i);
+    for (int got = 0; got < wanted && read(reportFd, &i, sizeof i) == sizeof i; ++got) take(i);
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself, code " << WEXITSTATUS(status);
-    while (read(fds[0], &i, sizeof i) == sizeof i) take(i);  // acknowledged just before the kill
-    close(fds[0]);
+    while (read(reportFd, &i, sizeof i) == sizeof i) take(i);  // acknowledged just before the kill
+    close(reportFd);
     ++next;  // a write under way may have landed: never reuse its number
     ++kills;
     // Now and then the next writer finds the unclean end itself, so kills
@@ -155,26 +148,85 @@ TEST(CrashRecovery, EveryAcknowledgedWriteSurvivesKills) {
     for (uint32_t written : acknowledged) {
       std::string fault = CheckWrite(store, written, lastDeviceWrite);
       ASSERT_EQ(fault, "") << "write " << written << " lost after kill " << kills << "\n"
-                           << ::testing::PrintToString(traces);
+                           << ::testing::PrintToString(traces.lines);
     }
     store.Close();
-    int verifyStatus = -1;
-    std::string report = RunCommand(
-        "cd '" + dir + "' && db5.3_verify -q Emp.db DeviceInfo.db EnrollData.db 2>&1", &verifyStatus);
-    ASSERT_EQ(verifyStatus, 0) << report << " after kill " << kills;
+    ASSERT_EQ(VerifyRecordFiles(dir), "") << "after kill " << kills;
   }
-  SetDebugSink(previous);
-  size_t rebuilt = 0;
-  size_t undone = 0;
-  for (const std::string& line : traces) {
-    rebuilt += line.rfind("Record store: rebuilt", 0) == 0;
-    undone += line.rfind("Record store: undid", 0) == 0;
-  }
+  const size_t rebuilt = traces.Count("Record store: rebuilt");
+  const size_t undone = traces.Count("Record store: undid");
   std::printf(
       "[ crash    ] %d kills, %zu acknowledged writes checked %zu times in all; recoveries: %zu syncs "
       "undone, "
       "%zu files rebuilt\n",
       kills, acknowledgedTotal, checked, undone, rebuilt);
+  std::filesystem::remove_all(dir);
+}
+
+// Every writing command in mixed order, each write reported on the pipe once
+// the store acknowledged it, until the writer is killed.
+[[noreturn]] void MixUntilKilled(const std::string& dir, uint32_t first, int reportFd) {
+  SetDebugSink([](std::string_view) {});
+  CRecordStore store;
+  if (store.Open(FromUtf8(dir)) != 0) _exit(2);
+  for (uint32_t i = first; i < first + 100000; ++i) {
+    if (!write_mix::Perform(store, write_mix::WriteNumber(i))) _exit(3);
+    if (write(reportFd, &i, sizeof i) != sizeof i) _exit(4);
+  }
+  _exit(0);
+}
+
+TEST(CrashRecovery, MixedWritesOfEveryCommandSurviveKills) {
+  const char* base = FastTempBase();
+  const std::string dir = MakeTempDirectory(base);
+  TraceCollector traces;
+  std::mt19937 random(20261213);
+  write_mix::State model;
+  uint32_t next = 1;
+  size_t acknowledgedTotal = 0;
+  size_t lost = 0;
+  int kills = 0;
+  constexpr int KILLS = 300;
+  while (kills < KILLS) {
+    const auto [child, reportFd] = StartWriter([&](int fd) { MixUntilKilled(dir, next, fd); });
+    const int wanted = std::uniform_int_distribution<int>(0, 8)(random);
+    uint32_t i;
+    auto take = [&](uint32_t acknowledged) {
+      write_mix::Apply(model, write_mix::WriteNumber(acknowledged));
+      ++acknowledgedTotal;
+      next = acknowledged + 1;
+    };
+    for (int got = 0; got < wanted && read(reportFd, &i, sizeof i) == sizeof i; ++got) take(i);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself, code " << WEXITSTATUS(status);
+    while (read(reportFd, &i, sizeof i) == sizeof i) take(i);
+    close(reportFd);
+    ++kills;
+    // The write under way may or may not have landed: either is right. The
+    // next writer does it again (every write of the mix is idempotent), so
+    // the model never carries a doubt into later checks.
+    write_mix::State withUnderWay = model;
+    write_mix::Apply(withUnderWay, write_mix::WriteNumber(next));
+    if (kills % 5 == 1) continue;  // the next writer recovers, and may be killed doing it
+
+    CRecordStore store;
+    ASSERT_EQ(store.Open(FromUtf8(dir)), 0) << "after kill " << kills;
+    std::string faults = write_mix::CheckAndAdopt(model, withUnderWay, write_mix::Read(store));
+    lost += std::count(faults.begin(), faults.end(), '\n');
+    ASSERT_EQ(faults, "") << "after kill " << kills << "\n" << ::testing::PrintToString(traces.lines);
+    store.Close();
+    ASSERT_EQ(VerifyRecordFiles(dir), "") << "after kill " << kills;
+  }
+  const size_t rebuilt = traces.Count("Record store: rebuilt");
+  const size_t undone = traces.Count("Record store: undid");
+  std::printf(
+      "[ mixkill  ] %d kills, %zu acknowledged writes of %d kinds, %zu lost; %zu syncs undone, %zu files "
+      "rebuilt, %zu records in the store at the end\n",
+      kills, acknowledgedTotal, static_cast<int>(write_mix::Kind::Count), lost, undone, rebuilt,
+      model.size());
+  EXPECT_EQ(rebuilt, 0u) << "the journal alone puts every killed sync right; salvage is for damage";
   std::filesystem::remove_all(dir);
 }
 
@@ -303,20 +355,26 @@ TEST_F(DamagedFileTest, UncleanEndWithADamagedRootPageIsRepairedFromItsRecords) 
   ASSERT_FALSE(VerifyFile(dir + "EnrollData.db"));
   LeaveUncleanEndNote();
 
-  std::vector<std::string> traces;
-  DebugSink previous = SetDebugSink([&](std::string_view line) { traces.emplace_back(line); });
   CRecordStore store;
-  ASSERT_EQ(store.Open(FromUtf8(dir)), 0);
-  SetDebugSink(previous);
+  std::vector<std::string> traces;
+  {
+    TraceCollector collector;
+    ASSERT_EQ(store.Open(FromUtf8(dir)), 0);
+    traces = collector.lines;
+  }
 
   ExpectAllRecords(store);
   ASSERT_EQ(traces.size(), 2u);
   EXPECT_EQ(
       traces[0].rfind(
-          "Record store: rebuilt Emp.db from 400 salvaged records, damaged file kept as Emp.db.damaged-", 0),
+          "Record store: rebuilt Emp.db from its salvaged records: 400 kept, 0 dropped, damaged file kept as "
+          "Emp.db.damaged-",
+          0),
       0u)
       << traces[0];
-  EXPECT_EQ(traces[1].rfind("Record store: rebuilt EnrollData.db from 400 salvaged records", 0), 0u)
+  EXPECT_EQ(traces[1].rfind(
+                "Record store: rebuilt EnrollData.db from its salvaged records: 400 kept, 0 dropped", 0),
+            0u)
       << traces[1];
 
   size_t kept = 0;
@@ -330,12 +388,12 @@ TEST_F(DamagedFileTest, UncleanEndWithADamagedRootPageIsRepairedFromItsRecords) 
 TEST_F(DamagedFileTest, CleanEndSkipsTheCheckAndSoundFilesAreLeftAlone) {
   Fill();
   LeaveUncleanEndNote();
-  std::vector<std::string> traces;
-  DebugSink previous = SetDebugSink([&](std::string_view line) { traces.emplace_back(line); });
   CRecordStore store;
-  ASSERT_EQ(store.Open(FromUtf8(dir)), 0);
-  SetDebugSink(previous);
-  EXPECT_TRUE(traces.empty()) << "sound files are not rebuilt";
+  {
+    TraceCollector traces;
+    ASSERT_EQ(store.Open(FromUtf8(dir)), 0);
+    EXPECT_TRUE(traces.lines.empty()) << "sound files are not rebuilt";
+  }
   ExpectAllRecords(store);
 }
 

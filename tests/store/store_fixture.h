@@ -3,13 +3,16 @@
 // command-line tools that read those files from outside the store.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/debug_output.h"
 #include "platform/text_codec.h"
 #include "store/record_store.h"
 
@@ -69,6 +72,52 @@ inline std::vector<DumpedRecord> DumpFile(const std::string& path) {
   }
   for (size_t i = 0; i + 1 < lines.size(); i += 2) records.emplace_back(lines[i], lines[i + 1]);
   return records;
+}
+
+// db5.3_verify's complaints about the three record files; empty when all verify.
+inline std::string VerifyRecordFiles(const std::string& dir) {
+  int status = -1;
+  std::string report =
+      RunCommand("cd '" + dir + "' && db5.3_verify -q Emp.db DeviceInfo.db EnrollData.db 2>&1", &status);
+  return status == 0 ? std::string() : report + " (status " + std::to_string(status) + ")";
+}
+
+// The debug lines of the code under test, collected while the object lives.
+class TraceCollector {
+ public:
+  TraceCollector() : previous(SetDebugSink([this](std::string_view line) { lines.emplace_back(line); })) {}
+  ~TraceCollector() { SetDebugSink(previous); }
+  TraceCollector(const TraceCollector&) = delete;
+  TraceCollector& operator=(const TraceCollector&) = delete;
+  size_t Count(std::string_view prefix) const {
+    size_t n = 0;
+    for (const std::string& line : lines) n += line.rfind(prefix, 0) == 0;
+    return n;
+  }
+  std::vector<std::string> lines;
+
+ private:
+  DebugSink previous;
+};
+
+// A writer process that runs body(reportFd) and ends there; the parent reads
+// what it reports from the returned descriptor.
+struct WriterProcess {
+  pid_t pid;
+  int reportFd;
+};
+inline WriterProcess StartWriter(const std::function<void(int reportFd)>& body) {
+  int fds[2];
+  if (pipe(fds) != 0) std::abort();
+  pid_t child = fork();
+  if (child < 0) std::abort();
+  if (child == 0) {
+    close(fds[0]);
+    body(fds[1]);
+    _exit(0);
+  }
+  close(fds[1]);
+  return {child, fds[0]};
 }
 
 inline bool VerifyFile(const std::string& path) {

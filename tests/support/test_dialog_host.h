@@ -47,7 +47,10 @@ class TestDialogHost : public IDialogHost {
     wake.notify_all();
   }
 
-  void DataToControls() override { ++dataToControlsCount; }
+  void DataToControls() override {
+    ++dataToControlsCount;
+    if (onDataToControls) onDataToControls();
+  }
   void ControlsToData() override {
     ++controlsToDataCount;
     if (onControlsToData) onControlsToData();
@@ -121,6 +124,7 @@ class TestDialogHost : public IDialogHost {
   std::vector<CDialog*> children;
   std::function<int(CDialog&)> childHandler;
   std::function<void()> onControlsToData;
+  std::function<void()> onDataToControls;
   int dataToControlsCount = 0;
   int controlsToDataCount = 0;
   bool ended = false;

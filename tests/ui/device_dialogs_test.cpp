@@ -1,7 +1,9 @@
 // The device password and device name dialogs of the transfer windows.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "ui/devices/input_dev_name_dlg.h"
 #include "ui/devices/verify_dev_pass_dlg.h"
 #include "ui/storable_text.h"
+#include "ui/window_messages.h"
 
 namespace {
 
@@ -37,9 +40,15 @@ class VerifyDevPassDlgTest : public testing::Test {
     host.Open();
   }
 
+  // OK, then the reader's answer as the window's thread receives it.
   bool Try(const std::u16string& typed) {
     dialog.password = typed;
     dialog.OnOK();
+    if (dialog.WorkerRunning()) {
+      EXPECT_FALSE(dialog.controlsEnabled);
+      EXPECT_TRUE(host.PumpUntilMessage(WM_USER_WORK_DONE, 20000));
+      EXPECT_TRUE(dialog.controlsEnabled);
+    }
     return host.ended;
   }
 
@@ -97,6 +106,28 @@ TEST_F(VerifyDevPassDlgTest, AFourteenCharacterPasswordTravelsWhole) {
   reader->SetPassword("ABCDEFGHIJKLMN");
   EXPECT_TRUE(Try(u"ABCDEFGHIJKLMN"));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(accepted), sizeof accepted), "ABCDEFGHIJKLMN");
+}
+
+TEST_F(VerifyDevPassDlgTest, TheReaderIsAskedOnTheWorkerAndCancelDropsItsAnswer) {
+  // The reader answers only once the test lets it, after OK has returned.
+  std::promise<void> asked, release;
+  std::shared_future<void> released = release.get_future().share();
+  reader->SetCommandHook([&asked, released, seen = false](const SimCommand& command) mutable {
+    if (command.code != CMD_VERIFY_DEVICE_PASSWORD || seen) return;
+    seen = true;
+    asked.set_value();
+    released.wait_for(std::chrono::seconds(30));
+  });
+  dialog.password = u"secret";
+  dialog.OnOK();
+  ASSERT_TRUE(dialog.WorkerRunning());
+  ASSERT_EQ(asked.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  dialog.OnCancel();  // while the reader still has to answer
+  EXPECT_EQ(host.endResult, IDCANCEL_RESULT);
+  release.set_value();
+  EXPECT_FALSE(host.PumpUntilMessage(WM_USER_WORK_DONE, 500));
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(accepted[0], 0xEE);  // the right password, but nobody asked for it any more
 }
 
 TEST_F(VerifyDevPassDlgTest, CancelLeavesTheOwnerAlone) {

@@ -18,9 +18,11 @@
 #include "protocol/result_text.h"
 #include "reader-sim/reader_sim.h"
 #include "support/language.h"
+#include "support/raw_device_values.h"
 #include "support/recording_message_boxes.h"
 #include "support/temp_home.h"
 #include "support/test_dialog_host.h"
+#include "ui/common_texts.h"
 #include "ui/devices/device_manage_dlg.h"
 #include "ui/devices/device_texts.h"
 #include "ui/devices/form_numbers.h"
@@ -112,6 +114,16 @@ class DeviceManageTest : public testing::Test {
   SimReader& Reader(size_t index = 0) { return *bus->Readers().at(index); }
 
   bool FinishWork() { return host.PumpUntilMessage(WM_USER_WORK_DONE, 20000); }
+
+  // Get Information with no row selected, the one-reader question answered
+  // No: the reader on COM1 is read into the form, nothing stored.
+  bool ReadUnregistered(const std::u16string& password) {
+    FillForm(u"", u"");
+    dialog.password = dialog.confirmPassword = password;
+    host.Answer(ID_NO);
+    dialog.OnGetInformation();
+    return FinishWork();
+  }
 
   static SimReaderConfig ReaderWithId(uint8_t id, const std::string& password = "1234") {
     SimReaderConfig config;
@@ -449,11 +461,7 @@ TEST_F(DeviceManageTest, ANewUserRegistersASimulatedReaderAndChangesItsSettings)
   StartBus({ReaderWithId(12, "pw")});
 
   // Get Information with no row selected fills the form from the reader.
-  FillForm(u"", u"");
-  dialog.password = dialog.confirmPassword = u"pw";
-  host.Answer(ID_NO);
-  dialog.OnGetInformation();
-  ASSERT_TRUE(FinishWork());
+  ASSERT_TRUE(ReadUnregistered(u"pw"));
   EXPECT_EQ(dialog.deviceIdText, u"12");
   EXPECT_TRUE(dialog.deviceName.empty());
 
@@ -690,14 +698,170 @@ TEST_F(DeviceManageTest, HiddenIspButtonSwitchesTheSelectedReader) {
   EXPECT_FALSE(dialog.ispButtonVisible);
 }
 
-TEST_F(DeviceManageTest, ALinkThatCannotOpenIsReportedAndStartsNothing) {
+TEST_F(DeviceManageTest, ALinkThatCannotOpenIsReportedByTheWorkerAndStoresNothing) {
   AddDevice(u"Door", 5);
+  const DeviceRecord before = Stored(5);
   Select(u"Door");
   dialog.linkMode = LINK_USB;  // and no USB reader attached
   dialog.OnGetInformation();
-  EXPECT_EQ(host.Texts(), Texts{GetConnectText(LINK_NO_USB_READER)});
+  ASSERT_TRUE(FinishWork());
+  EXPECT_TRUE(host.Texts().empty());
+  EXPECT_EQ(linkBoxes.Texts(), Texts{GetConnectText(LINK_NO_USB_READER)});
   EXPECT_FALSE(dialog.WorkerRunning());
   EXPECT_TRUE(dialog.controlsEnabled);
+  EXPECT_TRUE(SameBytes(before, Stored(5)));
+
+  // A reader that refuses the password: CheckDevice's words, then the ISP
+  // button's own sentence, in that order.
+  StartBus({ReaderWithId(5, "other")});
+  linkBoxes.Clear();
+  Select(u"Door");
+  dialog.OnEnterIspMode();
+  ASSERT_TRUE(FinishWork());
+  EXPECT_EQ(host.Texts(), Texts{LoadResString(IDS_REALLY_ISP)});
+  ASSERT_EQ(linkBoxes.Texts().size(), 2u);
+  EXPECT_EQ(linkBoxes.Texts()[1], GetConnectText(LINK_UNUSABLE));
+  EXPECT_FALSE(Reader().InIspMode());
+}
+
+TEST_F(DeviceManageTest, TheWindowsThreadNeverWaitsForTheReader) {
+  StartBus({ReaderWithId(5)});
+  AddDevice(u"Door", 5);
+  // The reader holds its answer to the connect's password check until the
+  // test lets it go, which the test does only once the button has returned:
+  // a connect made on the window's thread would never see that answer.
+  std::promise<void> asked, release;
+  std::shared_future<void> released = release.get_future().share();
+  Reader().SetCommandHook([&asked, released, seen = false](const SimCommand& command) mutable {
+    if (command.code != CMD_VERIFY_DEVICE_PASSWORD || seen) return;
+    seen = true;
+    asked.set_value();
+    released.wait_for(std::chrono::seconds(30));
+  });
+  Reader().Script(CMD_TEST_CONNECTION, 1, Fault::Delay(1000));  // a slow reader, answering after 1 s
+
+  Select(u"Door");
+  dialog.OnGetInformation();
+  ASSERT_TRUE(dialog.WorkerRunning());
+  EXPECT_FALSE(dialog.controlsEnabled);
+  ASSERT_EQ(asked.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  // The reader is being waited for, and this thread still gets its messages.
+  host.PostMessage(WM_USER_DATA_TO_CONTROLS, 0, 0);
+  const int shown = host.dataToControlsCount;
+  EXPECT_EQ(host.Pump(), 1u);
+  EXPECT_EQ(host.dataToControlsCount, shown + 1);
+  EXPECT_TRUE(dialog.WorkerRunning());
+
+  release.set_value();
+  ASSERT_TRUE(FinishWork());
+  EXPECT_EQ(host.Texts(), Texts{LoadResString(IDS_GET_INFO_DONE)});
+  EXPECT_TRUE(linkBoxes.Texts().empty());
+  EXPECT_TRUE(dialog.controlsEnabled);
+}
+
+TEST_F(DeviceManageTest, AutoBrightnessKeepsWhatTheOperatorTyped) {
+  StartBus({ReaderWithId(5)});
+  AddDevice(u"Door", 5);
+  // The field as the window shows it: members go there on DataToControls
+  // and come back from it on ControlsToData.
+  std::u16string onScreen;
+  host.onDataToControls = [&] { onScreen = dialog.fpTimeOut; };
+  host.onControlsToData = [&] { dialog.fpTimeOut = onScreen; };
+  Select(u"Door");
+  ASSERT_EQ(onScreen, u"10");
+
+  onScreen = u"55";  // typed, not saved
+  dialog.OnAutoBrightnessAdjust();
+  EXPECT_EQ(onScreen, u"55");  // disabling the controls wrote nothing back
+  ASSERT_TRUE(FinishWork());
+  EXPECT_EQ(onScreen, u"55");
+  EXPECT_EQ(dialog.fpTimeOut, u"55");
+  EXPECT_EQ(Stored(5).deviceInfo.fingerTimeout, 10);
+  EXPECT_EQ(Reader().CallCount(CMD_ADJUST_BRIGHTNESS), 1);
+}
+
+TEST_F(DeviceManageTest, AddAfterGetInformationStoresWhatWasRead) {
+  SimReaderConfig config = ReaderWithId(12, "pw");
+  config.firmwareVersion = 0x01020304;
+  config.detectThreshold = 4;
+  config.users = 3;
+  StartBus({config});
+  auto readUnregistered = [&] {
+    ASSERT_TRUE(ReadUnregistered(u"pw"));
+    ASSERT_EQ(dialog.firmware, u"1.2.3.4");
+    dialog.password = dialog.confirmPassword = u"pw";  // the reader does not tell it
+  };
+
+  readUnregistered();
+  dialog.deviceName = u"Front door";
+  dialog.OnAdd();
+  const DeviceRecord added = Stored(12);
+  EXPECT_EQ(added.firmwareVersion, 0x01020304u);
+  EXPECT_EQ(added.userCount, 3);
+  EXPECT_EQ(added.detectThreshold, 4);
+  EXPECT_EQ(StoredName(added), u"Front door");
+  EXPECT_EQ(std::string(added.password, 2), "pw");
+  Select(u"Front door");
+  EXPECT_EQ(dialog.firmware, u"1.2.3.4");
+  EXPECT_EQ(dialog.userCount, u"3");
+
+  // Under another id the form describes another reader: nothing read is kept.
+  ASSERT_FALSE(store.DeleteDevice(12));
+  dialog.FillDeviceList();
+  readUnregistered();
+  dialog.deviceName = u"Elsewhere";
+  dialog.deviceIdText = u"13";
+  dialog.OnAdd();
+  EXPECT_EQ(Stored(13).firmwareVersion, 0u);
+  EXPECT_EQ(Stored(13).userCount, 0);
+}
+
+TEST_F(DeviceManageTest, RecordsThatCannotBeReadAreListedByIdAndRefused) {
+  // Ids 1 and 3 hold values of 100 and 140 bytes (a file written elsewhere);
+  // both start like a record named "Ghost".
+  AddDevice(u"Door", 2);
+  store.Close();
+  ASSERT_TRUE(PutRawDeviceValue(DataDirectory(), 1, DeviceValueOfLength(100, 1, u"Ghost")));
+  ASSERT_TRUE(PutRawDeviceValue(DataDirectory(), 3, DeviceValueOfLength(140, 3, u"Ghost")));
+  ASSERT_EQ(store.Open(FromUtf8(DataDirectory())), 0);
+  const std::u16string marker = LoadResString(IDS_UNREADABLE_RECORD);
+  ASSERT_EQ(marker, u"(unreadable record)");
+  dialog.FillDeviceList();
+  EXPECT_EQ(ListRows(), (Texts{u"1 " + marker, u"Door", u"3 " + marker}));
+  uint8_t found = 0;
+  EXPECT_NE(store.FindDeviceByName(u"Ghost", found), STORE_OK);  // no name is read from them
+
+  StartBus({ReaderWithId(1)});
+  FillForm(u"typed", u"4");
+  Select(u"1 " + marker);
+  EXPECT_EQ(dialog.SelectedDeviceId(), UNREADABLE_ROW);
+  EXPECT_EQ(dialog.deviceName, u"typed");  // the form is left alone
+  const std::function<void()> operations[] = {[&] { dialog.OnGetInformation(); },
+                                              [&] { dialog.OnSetInformation(); },
+                                              [&] { dialog.OnAutoBrightnessAdjust(); },
+                                              [&] { dialog.OnEnterIspMode(); }};
+  for (const auto& operation : operations) {
+    host.messages.clear();
+    operation();
+    EXPECT_EQ(host.Texts(), Texts{LoadResString(IDS_RECORD_UNREADABLE)});
+    EXPECT_FALSE(dialog.WorkerRunning());
+  }
+  EXPECT_TRUE(Reader().CommandLog().empty());
+
+  // Delete still takes it away, by its id.
+  host.messages.clear();
+  Select(u"3 " + marker);
+  dialog.OnDelete();
+  EXPECT_EQ(host.Texts(), Texts{LoadResString(IDS_REALLY_DELETE)});
+  EXPECT_EQ(ListRows(), (Texts{u"1 " + marker, u"Door"}));
+  DeviceEntry entry;
+  ASSERT_TRUE(store.FirstDeviceEntry(entry));
+  EXPECT_EQ(entry.id, 1);
+  EXPECT_FALSE(entry.readable);
+  ASSERT_TRUE(store.NextDeviceEntry(entry));
+  EXPECT_TRUE(entry.readable);
+  EXPECT_EQ(StoredName(entry.record), u"Door");
+  EXPECT_FALSE(store.NextDeviceEntry(entry));
 }
 
 // The worker may be inside a reader command when the operator closes the
@@ -723,14 +887,19 @@ class DeviceManageCloseTest : public testing::Test {
     });
   }
 
-  // Get Information on "Door", returning once the worker waits on the reader.
-  void StartWaitingWorker() {
+  // Get Information on "Door" over COM1.
+  void StartGetInformation() {
     host->Open();
     dialog->deviceList.SetSelected(0, true);
     dialog->linkMode = LINK_SERIAL;
     dialog->comPort = 0;
     dialog->baudRate = 4;
     dialog->OnGetInformation();
+  }
+
+  // The same, returning once the worker waits on the reader.
+  void StartWaitingWorker() {
+    StartGetInformation();
     ASSERT_TRUE(dialog->WorkerRunning());
     ASSERT_EQ(workerInside.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
   }
@@ -763,6 +932,27 @@ TEST_F(DeviceManageCloseTest, TheWindowGoesWhileASilentReaderHoldsTheWorker) {
   EXPECT_TRUE(host->ended);
   host.reset();  // the window is gone while the worker still waits
   bus.reset();   // the line drops, so the silent read ends at once
+  dialog.reset();
+  ExpectNothingShownOrStored();
+}
+
+TEST_F(DeviceManageCloseTest, AnAbandonedConnectShowsNothing) {
+  // This time the worker is still connecting: the reader ignores the test.
+  SimReader& reader = *bus->Readers().front();
+  reader.ClearScript();
+  reader.Script(CMD_TEST_CONNECTION, 1, Fault::Silent());
+  std::promise<void> connecting;
+  reader.SetCommandHook([&connecting, seen = false](const SimCommand& command) mutable {
+    if (command.code != CMD_TEST_CONNECTION || seen) return;
+    seen = true;
+    connecting.set_value();
+  });
+  StartGetInformation();
+  ASSERT_EQ(connecting.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  dialog->OnCancel();
+  EXPECT_TRUE(host->ended);
+  host.reset();
+  bus.reset();  // the connect fails now, and would say "Please check connection"
   dialog.reset();
   ExpectNothingShownOrStored();
 }

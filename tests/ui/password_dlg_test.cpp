@@ -101,11 +101,16 @@ TEST_F(PasswordDlgTest, WrongPasswordKeepsTheDialogOpenForAnotherTry) {
   TestDialogHost host(dialog);
   host.Open();
 
+  EXPECT_FALSE(dialog.selectPassword);
   for (int attempt = 0; attempt < 3; ++attempt) {
     dialog.password = u"wrong";
+    const int shown = host.dataToControlsCount;
     dialog.OnOK();
     EXPECT_FALSE(host.ended);
     EXPECT_EQ(dialog.password, u"wrong");
+    // The window shows the wrong text selected, so typing replaces it.
+    EXPECT_TRUE(dialog.selectPassword);
+    EXPECT_GT(host.dataToControlsCount, shown);
   }
   EXPECT_EQ(host.messages.size(), 3u);
 

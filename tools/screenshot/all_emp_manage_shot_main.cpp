@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/resource_module_loader.h"
+#include "platform/instance_lock.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 #include "qt/directory/all_emp_manage_dlg_view.h"
@@ -69,6 +70,8 @@ int main(int argc, char** argv) {
   QtMessageBoxes boxes;
   if (!LoadResourceModule(0)) return 1;
 
+  CInstanceLock instanceLock;  // outlives the store below
+  if (!instanceLock.Acquire(DataDirectory())) return 1;
   CRecordStore store;
   store.Open(FromUtf8(DataDirectory()));
   const std::pair<uint32_t, const char16_t*> users[] = {

@@ -8,6 +8,7 @@
 #include "app/resource_module_loader.h"
 #include "link/communication.h"
 #include "link/device_connect.h"
+#include "platform/instance_lock.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
 #include "qt/enrol/enroll_dlg_view.h"
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
   QtMessageBoxes boxes;
   if (!LoadResourceModule(0)) return 1;
 
+  CInstanceLock instanceLock;  // outlives the store below
+  if (!instanceLock.Acquire(DataDirectory())) return 1;
   CRecordStore store;
   store.Open(FromUtf8(DataDirectory()));
   store.PutDevice(1, ReaderRecord({.id = 1, .name = u"Front Desk", .password = "1234", .linkMode = 1}));

@@ -9,18 +9,21 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
 #include <QVBoxLayout>
 
+#include "qt/busy_cursor.h"
 #include "qt/qt_text.h"
 #include "qt/report_ctrl_widget.h"
+#include "qt/window_placement.h"
 
 namespace {
 constexpr int LIST_WIDTH = 150;
 }  // namespace
 
-QLabel* DeviceManageDlgView::AddLabel(const std::u16string& text) {
+QLabel* DeviceManageDlgView::AddLabel(const std::u16string& text, QWidget* field) {
   auto* label = new QLabel(this);
-  labels.push_back({label, &text});
+  labels.push_back({label, &text, field});
   return label;
 }
 
@@ -82,7 +85,7 @@ DeviceManageDlgView::DeviceManageDlgView(CDeviceManageDlg& logicRef, QWidget* pa
       {&t.password, password},          {&t.confirmPassword, confirmPassword}};
   int row = 0;
   for (const auto& [text, field] : linkRows) {
-    linkGrid->addWidget(AddLabel(*text), row, 0);
+    linkGrid->addWidget(AddLabel(*text, field), row, 0);
     linkGrid->addWidget(field, row++, 1);
   }
   linkGrid->setRowStretch(row, 1);
@@ -107,20 +110,20 @@ DeviceManageDlgView::DeviceManageDlgView(CDeviceManageDlg& logicRef, QWidget* pa
   row = 0;
   for (const auto& [text, field] : {std::pair<const std::u16string*, QWidget*>{&t.wiegandMode, wiegandMode},
                                     {&t.identifyMode, identifyMode}}) {
-    operationGrid->addWidget(AddLabel(*text), row, 0);
+    operationGrid->addWidget(AddLabel(*text, field), row, 0);
     operationGrid->addWidget(field, row++, 1, 1, 2);
   }
   for (const auto& [text, field] : {std::pair<const std::u16string*, QWidget*>{&t.fpTimeOut, fpTimeOut},
                                     {&t.standbyTime, standbyTime},
                                     {&t.lockDelay, lockDelay},
                                     {&t.alarmTime, alarmTime}}) {
-    operationGrid->addWidget(AddLabel(*text), row, 0);
+    operationGrid->addWidget(AddLabel(*text, field), row, 0);
     operationGrid->addWidget(field, row, 1);
-    operationGrid->addWidget(AddLabel(t.second), row++, 2);
+    operationGrid->addWidget(AddLabel(t.second, nullptr), row++, 2);
   }
-  operationGrid->addWidget(AddLabel(t.indicator), row, 0);
+  operationGrid->addWidget(AddLabel(t.indicator, indicator), row, 0);
   operationGrid->addWidget(indicator, row++, 1, 1, 2);
-  operationGrid->addWidget(AddLabel(t.securityLevel), row, 0);
+  operationGrid->addWidget(AddLabel(t.securityLevel, securityLevel), row, 0);
   operationGrid->addWidget(securityLevel, row, 1);
   operationGrid->addWidget(securityNumber, row++, 2);
   operationGrid->addWidget(
@@ -143,7 +146,11 @@ DeviceManageDlgView::DeviceManageDlgView(CDeviceManageDlg& logicRef, QWidget* pa
         {"firmware", &t.firmware, firmware}}) {
     field->setObjectName(QString::fromLatin1(name));
     field->setReadOnly(true);
-    informationGrid->addWidget(AddLabel(*text), row, 0);
+    // Wide enough for a whole version or counter.
+    const QString widest = field == firmware ? QStringLiteral("255.255.255.255") : QStringLiteral("65535");
+    field->setMinimumWidth(field->fontMetrics().horizontalAdvance(widest + QStringLiteral("  ")) +
+                           2 * field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth));
+    informationGrid->addWidget(AddLabel(*text, field), row, 0);
     informationGrid->addWidget(field, row++, 1);
   }
   informationGrid->setRowStretch(row, 1);
@@ -162,13 +169,19 @@ DeviceManageDlgView::DeviceManageDlgView(CDeviceManageDlg& logicRef, QWidget* pa
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(panels, 1);
   layout->addLayout(buttonRow);
+  // No smaller than the labels of the active language need.
+  layout->setSizeConstraint(QLayout::SetMinimumSize);
+  RestoreWindowPlacement(this, QStringLiteral("DeviceManage"));
 
   // After the list widget's own handler, so the list already holds the new selection.
   connect(deviceList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { dialog.OnSelectionChanged(); });
 }
 
-DeviceManageDlgView::~DeviceManageDlgView() { dialog.OnDestroy(); }
+DeviceManageDlgView::~DeviceManageDlgView() {
+  SaveWindowPlacement(this, QStringLiteral("DeviceManage"));
+  dialog.OnDestroy();
+}
 
 void DeviceManageDlgView::FillList(QComboBox* list, const std::vector<std::u16string>& entries,
                                    int selection) {
@@ -188,7 +201,14 @@ void DeviceManageDlgView::DataToControls() {
   communicationGroup->setTitle(ToQString(t.communicationGroup));
   operationGroup->setTitle(ToQString(t.operationGroup));
   informationGroup->setTitle(ToQString(t.informationGroup));
-  for (const Label& label : labels) label.label->setText(ToQString(*label.text));
+  fieldLabels.Restart();
+  for (const Label& label : labels) {
+    if (label.field)
+      fieldLabels.Bind(label.label, label.field, ToQString(*label.text));
+    else
+      label.label->setText(ToQString(*label.text));
+  }
+  deviceList->setAccessibleName(AccessibleLabelName(ToQString(t.deviceListGroup)));
   for (const auto& [button, text] : buttons) button->setText(ToQString(*text));
 
   deviceName->setText(ToQString(dialog.deviceName));
@@ -214,6 +234,7 @@ void DeviceManageDlgView::DataToControls() {
   firmware->setText(ToQString(dialog.firmware));
 
   for (QWidget* control : controlGroup) control->setEnabled(dialog.controlsEnabled);
+  ShowBusyCursor(this, dialog.WorkerRunning());
   enterIsp->setVisible(dialog.ispButtonVisible);
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "qt/field_labels.h"
 #include "qt/qt_dialog_view.h"
 #include "ui/devices/device_manage_dlg.h"
 
@@ -19,7 +20,8 @@ class QtReportCtrlWidget;
 class DeviceManageDlgView : public QtDialogView {
  public:
   DeviceManageDlgView(CDeviceManageDlg& logicRef, QWidget* parent);
-  // A worker that outlives the window must find no way back to it.
+  // A worker that outlives the window must find no way back to it. The
+  // window's size and position are kept for the next time.
   ~DeviceManageDlgView() override;
 
   void DataToControls() override;
@@ -29,8 +31,9 @@ class DeviceManageDlgView : public QtDialogView {
   struct Label {
     QLabel* label;
     const std::u16string* text;
+    QWidget* field;  // the field it names; null for a unit ("Second")
   };
-  QLabel* AddLabel(const std::u16string& text);
+  QLabel* AddLabel(const std::u16string& text, QWidget* field);
   QLineEdit* AddEdit(const char* name);
   QComboBox* AddList(const char* name);
   QPushButton* AddButton(const char* name, const std::u16string& text, std::function<void()> action);
@@ -38,6 +41,7 @@ class DeviceManageDlgView : public QtDialogView {
 
   CDeviceManageDlg& dialog;
   std::vector<Label> labels;
+  FieldLabels fieldLabels;
   std::vector<std::pair<QPushButton*, const std::u16string*>> buttons;
   std::vector<QWidget*> controlGroup;  // enabled and disabled as one
   QGroupBox *listGroup, *communicationGroup, *operationGroup, *informationGroup;

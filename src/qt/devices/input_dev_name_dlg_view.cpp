@@ -30,9 +30,10 @@ InputDevNameDlgView::InputDevNameDlgView(CInputDevNameDlg& logicRef, QWidget* pa
 
 void InputDevNameDlgView::DataToControls() {
   setWindowTitle(ToQString(dialog.caption));
-  idLabel->setText(ToQString(dialog.idLabel));
+  fieldLabels.Restart();
+  fieldLabels.Bind(idLabel, idEdit, ToQString(dialog.idLabel));
   idEdit->setText(ToQString(dialog.deviceIdText));
-  promptLabel->setText(ToQString(dialog.prompt));
+  fieldLabels.Bind(promptLabel, nameEdit, ToQString(dialog.prompt));
   okButton->setText(ToQString(dialog.okText));
   cancelButton->setText(ToQString(dialog.cancelText));
   nameEdit->setText(ToQString(dialog.name));

@@ -1,6 +1,7 @@
 #pragma once
 // The Device Name Input window: the connected reader's id (read-only), the
 // prompt and the name field, OK and Cancel.
+#include "qt/field_labels.h"
 #include "qt/qt_dialog_view.h"
 #include "ui/devices/input_dev_name_dlg.h"
 
@@ -17,6 +18,7 @@ class InputDevNameDlgView : public QtDialogView {
 
  private:
   CInputDevNameDlg& dialog;
+  FieldLabels fieldLabels;
   QLabel* idLabel;
   QLineEdit* idEdit;
   QLabel* promptLabel;

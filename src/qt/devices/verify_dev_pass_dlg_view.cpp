@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "qt/busy_cursor.h"
 #include "qt/prompt_layout.h"
 #include "qt/qt_text.h"
 
@@ -30,14 +31,18 @@ VerifyDevPassDlgView::VerifyDevPassDlgView(CVerifyDevPassDlg& logicRef, QWidget*
 
 void VerifyDevPassDlgView::DataToControls() {
   setWindowTitle(ToQString(dialog.caption));
-  promptLabel->setText(ToQString(dialog.prompt));
+  fieldLabels.Restart();
+  fieldLabels.Bind(promptLabel, passwordEdit, ToQString(dialog.prompt));
   okButton->setText(ToQString(dialog.okText));
   cancelButton->setText(ToQString(dialog.cancelText));
-  deviceIdLabel->setText(ToQString(dialog.deviceIdLabel));
+  fieldLabels.Bind(deviceIdLabel, deviceIdEdit, ToQString(dialog.deviceIdLabel));
   deviceIdEdit->setText(ToQString(dialog.deviceIdText));
   deviceIdLabel->setVisible(dialog.deviceIdVisible);
   deviceIdEdit->setVisible(dialog.deviceIdVisible);
   passwordEdit->setText(ToQString(dialog.password));
+  for (QWidget* control : {static_cast<QWidget*>(passwordEdit), static_cast<QWidget*>(okButton)})
+    control->setEnabled(dialog.controlsEnabled);
+  ShowBusyCursor(this, dialog.WorkerRunning());
 }
 
 void VerifyDevPassDlgView::ControlsToData() { dialog.password = FromQString(passwordEdit->text()); }

@@ -1,6 +1,7 @@
 #pragma once
 // The Verify Device Password window: the prompt, a masked edit box, OK and
 // Cancel; the Device ID label and field are carried but hidden.
+#include "qt/field_labels.h"
 #include "qt/qt_dialog_view.h"
 #include "ui/devices/verify_dev_pass_dlg.h"
 
@@ -17,6 +18,7 @@ class VerifyDevPassDlgView : public QtDialogView {
 
  private:
   CVerifyDevPassDlg& dialog;
+  FieldLabels fieldLabels;
   QLabel* promptLabel;
   QLineEdit* passwordEdit;
   QLabel* deviceIdLabel;

@@ -27,10 +27,15 @@ PasswordDlgView::PasswordDlgView(CPasswordDlg& logicRef, QWidget* parent)
 
 void PasswordDlgView::DataToControls() {
   setWindowTitle(ToQString(dialog.caption));
-  passwordLabel->setText(ToQString(dialog.passwordLabel));
+  fieldLabels.Restart();
+  fieldLabels.Bind(passwordLabel, passwordEdit, ToQString(dialog.passwordLabel));
   okButton->setText(ToQString(dialog.okText));
   cancelButton->setText(ToQString(dialog.cancelText));
   passwordEdit->setText(ToQString(dialog.password));
+  if (dialog.selectPassword) {
+    passwordEdit->setFocus();
+    passwordEdit->selectAll();
+  }
 }
 
 void PasswordDlgView::ControlsToData() { dialog.password = FromQString(passwordEdit->text()); }

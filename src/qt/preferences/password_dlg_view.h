@@ -1,5 +1,6 @@
 #pragma once
 // The window of the password gate: a label, a masked edit box, OK and Cancel.
+#include "qt/field_labels.h"
 #include "qt/qt_dialog_view.h"
 #include "ui/preferences/password_dlg.h"
 
@@ -16,6 +17,7 @@ class PasswordDlgView : public QtDialogView {
 
  private:
   CPasswordDlg& dialog;
+  FieldLabels fieldLabels;
   QLabel* passwordLabel;
   QLineEdit* passwordEdit;
   QPushButton* okButton;

@@ -33,9 +33,6 @@ SettingDlgView::SettingDlgView(CSettingDlg& logicRef, QWidget* parent)
   exitButton->setObjectName(QStringLiteral("exit"));
   newPasswordEdit->setEchoMode(QLineEdit::Password);
   confirmPasswordEdit->setEchoMode(QLineEdit::Password);
-  passwordLabel->setBuddy(newPasswordEdit);
-  confirmLabel->setBuddy(confirmPasswordEdit);
-  languageLabel->setBuddy(languageList);
 
   auto* passwordGrid = new QGridLayout(passwordGroup);
   passwordGrid->addWidget(passwordLabel, 0, 0);
@@ -63,11 +60,12 @@ SettingDlgView::SettingDlgView(CSettingDlg& logicRef, QWidget* parent)
 void SettingDlgView::DataToControls() {
   setWindowTitle(ToQString(dialog.caption));
   passwordGroup->setTitle(ToQString(dialog.passwordGroup));
-  passwordLabel->setText(ToQString(dialog.passwordLabel));
-  confirmLabel->setText(ToQString(dialog.confirmLabel));
+  fieldLabels.Restart();
+  fieldLabels.Bind(passwordLabel, newPasswordEdit, ToQString(dialog.passwordLabel));
+  fieldLabels.Bind(confirmLabel, confirmPasswordEdit, ToQString(dialog.confirmLabel));
   setPasswordButton->setText(ToQString(dialog.setText));
   languageGroup->setTitle(ToQString(dialog.languageGroup));
-  languageLabel->setText(ToQString(dialog.languageLabel));
+  fieldLabels.Bind(languageLabel, languageList, ToQString(dialog.languageLabel));
   setLanguageButton->setText(ToQString(dialog.setText));
   exitButton->setText(ToQString(dialog.exitText));
   newPasswordEdit->setText(ToQString(dialog.newPassword));

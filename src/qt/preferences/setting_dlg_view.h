@@ -1,6 +1,7 @@
 #pragma once
 // The Setting window: a password group with two masked edit boxes, a language
 // group with a drop-down list, each with its Set button, and Exit.
+#include "qt/field_labels.h"
 #include "qt/qt_dialog_view.h"
 #include "ui/preferences/setting_dlg.h"
 
@@ -19,6 +20,7 @@ class SettingDlgView : public QtDialogView {
 
  private:
   CSettingDlg& dialog;
+  FieldLabels fieldLabels;
   QGroupBox* passwordGroup;
   QLabel* passwordLabel;
   QLineEdit* newPasswordEdit;

@@ -2,6 +2,7 @@
 #include "ui/devices/device_manage_dlg.h"
 
 #include "platform/resource_strings.h"
+#include "ui/common_texts.h"
 #include "ui/devices/device_texts.h"
 #include "ui/devices/form_numbers.h"
 #include "ui/window_messages.h"
@@ -17,7 +18,7 @@ CDeviceManageDlg::CDeviceManageDlg(CRecordStore& storeRef, CCommunication& conne
 
 CDeviceManageDlg::~CDeviceManageDlg() {
   mailbox->Disconnect();
-  worker.Join();
+  worker.Join(true);  // the window is gone; the others keep painting meanwhile
 }
 
 void CDeviceManageDlg::ConnectMailbox() {
@@ -114,24 +115,42 @@ void CDeviceManageDlg::OnDestroy() { mailbox->Disconnect(); }
 
 void CDeviceManageDlg::FillDeviceList() {
   deviceList.DeleteAllItems();
-  DeviceRecord entry;
+  unreadableRows.clear();
+  DeviceEntry entry;
   int row = 0;
-  for (bool more = store.FirstDevice(entry); more; more = store.NextDevice(entry))
-    deviceList.InsertItem(row++, std::u16string(NameFieldText(entry.name)));
+  for (bool more = store.FirstDeviceEntry(entry); more; more = store.NextDeviceEntry(entry)) {
+    if (entry.readable) {
+      deviceList.InsertItem(row++, std::u16string(NameFieldText(entry.record.name)));
+      continue;
+    }
+    std::u16string text = DecimalText(entry.id) + u" " + LoadResString(IDS_UNREADABLE_RECORD);
+    unreadableRows[text] = entry.id;
+    deviceList.InsertItem(row++, text);
+  }
 }
 
 int CDeviceManageDlg::SelectedDeviceId() {
   std::vector<int> selected = deviceList.GetSelectedRows();
   if (deviceList.GetItemCount() == 0 || selected.empty()) return -1;
+  const std::u16string text = deviceList.GetItemText(selected.front(), 0);
   uint8_t id = 0;
-  if (store.FindDeviceByName(deviceList.GetItemText(selected.front(), 0), id) != STORE_OK) return -1;
-  return id;
+  if (store.FindDeviceByName(text, id) == STORE_OK) return id;
+  return unreadableRows.count(text) ? UNREADABLE_ROW : -1;
+}
+
+bool CDeviceManageDlg::RefuseUnreadable(int id) {
+  if (id != UNREADABLE_ROW) return false;
+  MessageBox(LoadResString(IDS_RECORD_UNREADABLE));
+  return true;
 }
 
 void CDeviceManageDlg::OnSelectionChanged() {
   int id = SelectedDeviceId();
   DeviceRecord selected;
-  if (id != -1 && store.GetDevice(static_cast<uint8_t>(id), &selected) == STORE_OK) RecordToForm(selected);
+  if (id >= 0 && store.GetDevice(static_cast<uint8_t>(id), &selected) == STORE_OK) {
+    lastReadValid = false;  // the form shows the register now
+    RecordToForm(selected);
+  }
 }
 
 void CDeviceManageDlg::EnableControls(bool enable) {
@@ -153,6 +172,12 @@ void CDeviceManageDlg::OnAdd() {
   if (!NameFits()) return;
   DeviceRecord added{};
   FormToRecord(added);
+  // A form filled by Get Information from this very reader also stores what
+  // was read and the form does not carry (firmware, counters, reader block).
+  if (lastReadValid && lastRead.deviceInfo.deviceId == added.deviceInfo.deviceId) {
+    added = lastRead;
+    FormToRecord(added);
+  }
   if (store.DeviceExists(added.deviceInfo.deviceId)) {
     MessageBox(LoadResString(IDS_DEVICE_ID_EXISTS));
     return;
@@ -165,6 +190,7 @@ void CDeviceManageDlg::OnAdd() {
     MessageBox(LoadResString(IDS_REGISTERING_FAILED));
     return;
   }
+  lastReadValid = false;
   FillDeviceList();
 }
 
@@ -175,8 +201,14 @@ void CDeviceManageDlg::OnDelete() {
     return;
   }
   if (!AskYesNo(LoadResString(IDS_REALLY_DELETE))) return;
+  // A record that cannot be read can still go: it is found by its key.
+  const std::u16string text = deviceList.GetItemText(selected.front(), 0);
   uint8_t id = 0;
-  if (store.FindDeviceByName(deviceList.GetItemText(selected.front(), 0), id) != STORE_OK) return;
+  if (store.FindDeviceByName(text, id) != STORE_OK) {
+    auto unreadable = unreadableRows.find(text);
+    if (unreadable == unreadableRows.end()) return;
+    id = unreadable->second;
+  }
   store.DeleteDevice(id);
   store.DeleteDeviceEnrolls(id);
   FillDeviceList();

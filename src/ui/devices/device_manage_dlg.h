@@ -3,6 +3,7 @@
 // the operations that read or change a reader's own settings, run on the
 // dialog's one worker.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@ constexpr int MAX_DEVICES = 255;
 constexpr int SECURITY_LEVEL_MIN = 1;
 constexpr int SECURITY_LEVEL_MAX = 5;
 constexpr int DEVICE_NAME_FIELD_LIMIT = 64;  // characters the name field takes
+// SelectedDeviceId of a row whose record cannot be read.
+constexpr int UNREADABLE_ROW = -2;
 
 // Labels, group titles and button texts of the active language.
 struct DeviceManageTexts {
@@ -44,6 +47,8 @@ class CDeviceManageDlg : public CDialog {
 
   // The register.
   void FillDeviceList();
+  // The selected row's device id; -1 without a selection, UNREADABLE_ROW
+  // for a record that cannot be read.
   int SelectedDeviceId();
   bool CheckForm();
   bool FormToRecord(DeviceRecord& target) const;
@@ -55,12 +60,14 @@ class CDeviceManageDlg : public CDialog {
   void OnSelectionChanged();
   void OnClose() { OnCancel(); }
 
-  // The reader.
-  // Opens the form's link addressing `deviceId`; with id 0 (the dialog's
-  // own use) every reader on a bus would answer, so the operator is asked
-  // to make sure only one is connected.
+  // The reader. The Connect steps check the form and plan the link on this
+  // thread; the worker that StartWorker starts opens it.
+  // The form's link addressing `deviceId`; with id 0 (the dialog's own use)
+  // every reader on a bus would answer, so the operator is asked to make
+  // sure only one is connected.
   bool ConnectByForm(uint8_t deviceId = 0);
-  int ConnectRegistered(uint8_t id);
+  // A registered reader on the form's link fields; false without its record.
+  bool ConnectRegistered(uint8_t id, bool explainFailure = false);
   void StartWorker(int operation);
   void OnWorkDone(int operation, int result);
   void OnSetInformation();
@@ -102,6 +109,10 @@ class CDeviceManageDlg : public CDialog {
   bool ReadForm();
   bool NameFits();
   bool NewBaudRateChosen();
+  // The link the form's "Communication Mode", "ComPort" and "BaudRate" describe.
+  DeviceLinkPlan FormLink(DeviceLinkKind kind, uint8_t deviceId) const;
+  // "(unreadable record)" selected: says so and returns true.
+  bool RefuseUnreadable(int id);
   // Record -> members, without touching the controls.
   void ShowRecord(const DeviceRecord& source);
   void ConnectMailbox();
@@ -111,5 +122,11 @@ class CDeviceManageDlg : public CDialog {
   CDialogWorker worker;
   std::shared_ptr<DeviceWorkerMailbox> mailbox = std::make_shared<DeviceWorkerMailbox>();
   std::shared_ptr<DeviceJob> job;
+  DeviceLinkPlan link;
   bool workerRunning = false;
+  // Row text -> id of the records that cannot be read; they have no name.
+  std::map<std::u16string, uint8_t> unreadableRows;
+  // What Get Information last read from an unregistered reader, for Add.
+  DeviceRecord lastRead{};
+  bool lastReadValid = false;
 };

@@ -1,16 +1,26 @@
 // Device Manage: the operations that talk to a reader. The dialog's thread
-// checks, asks and opens the link; one worker runs the reader commands; the
-// dialog's thread stores and shows the outcome in OnWorkDone.
+// checks the form, asks and plans the link; one worker opens the link and runs
+// the reader commands; the dialog's thread stores and shows the outcome in
+// OnWorkDone.
 #include <algorithm>
 #include <cstring>
 
-#include "link/device_connect.h"
 #include "platform/resource_strings.h"
 #include "platform/text_codec.h"
 #include "protocol/result_text.h"
 #include "ui/devices/device_manage_dlg.h"
 #include "ui/devices/device_texts.h"
 #include "ui/window_messages.h"
+
+DeviceLinkPlan CDeviceManageDlg::FormLink(DeviceLinkKind kind, uint8_t deviceId) const {
+  DeviceLinkPlan plan;
+  plan.kind = kind;
+  plan.mode = linkMode;
+  plan.port = comPort;
+  plan.baudIndex = baudRate;
+  plan.deviceId = deviceId;
+  return plan;
+}
 
 bool CDeviceManageDlg::ConnectByForm(uint8_t deviceId) {
   if (!ReadForm()) return false;
@@ -30,51 +40,38 @@ bool CDeviceManageDlg::ConnectByForm(uint8_t deviceId) {
     // Yes means the operator goes back to check the wiring.
     if (deviceId == 0 && AskYesNo(LoadResString(IDS_ONE_DEVICE_ONLY))) return false;
   }
-  const bool serial = linkMode == LINK_SERIAL;
-  int result = connection.OpenLink(linkMode, serial ? comPort : 0, serial ? baudRate : 0, deviceId, false);
-  if (result != LINK_OPEN) {
-    MessageBox(GetConnectText(result));
-    return false;
-  }
-  if (connection.TestConnection() != RESULT_OK) {
-    MessageBox(LoadResString(IDS_CHECK_CONNECTION));
-    return false;
-  }
+  link = FormLink(DeviceLinkKind::ByForm, deviceId);
   return true;
 }
 
-int CDeviceManageDlg::ConnectRegistered(uint8_t id) {
-  if (!ReadForm()) return LINK_UNUSABLE;
+bool CDeviceManageDlg::ConnectRegistered(uint8_t id, bool explainFailure) {
+  if (!ReadForm()) return false;
   DeviceRecord registered;
-  if (store.GetDevice(id, &registered) != STORE_OK) return LINK_UNUSABLE;
-  // The form's link fields, not the record's: the operator may be trying
-  // another port or rate.
-  const bool serial = linkMode == LINK_SERIAL;
-  int result = connection.OpenLink(linkMode, serial ? comPort : 0, serial ? baudRate : 0,
-                                   registered.deviceInfo.deviceId, false);
-  if (result != LINK_OPEN) {
-    MessageBox(GetConnectText(result));
-    return result;
-  }
-  uint8_t devicePassword[DEVICE_PASSWORD_SIZE];
-  std::memcpy(devicePassword, registered.password, sizeof devicePassword);
-  return connection.CheckDevice(registered.deviceInfo.deviceId, devicePassword, true, false) ? LINK_OPEN
-                                                                                             : LINK_UNUSABLE;
+  if (store.GetDevice(id, &registered) != STORE_OK) return false;
+  link = FormLink(DeviceLinkKind::Registered, registered.deviceInfo.deviceId);
+  std::memcpy(link.password, registered.password, sizeof link.password);
+  link.explainFailure = explainFailure;
+  return true;
 }
 
 void CDeviceManageDlg::StartWorker(int operation) {
   auto next = std::make_shared<DeviceJob>();
   next->operation = operation;
+  next->link = link;
   next->record = record;
   if (operation == OP_READ_UNREGISTERED) {
     std::string ansi = ToAnsi(password);
     std::memcpy(next->password, ansi.data(), std::min(ansi.size(), sizeof next->password));
   }
+  link = DeviceLinkPlan{};  // each plan serves one operation
   job = next;
   std::shared_ptr<DeviceWorkerMailbox> box = mailbox;
   CCommunication& reader = connection;
-  bool started = worker.Start([next, box, &reader] {
-    int result = RunDeviceOperation(reader, *next);
+  CRecordStore& records = store;
+  bool started = worker.Start([next, box, &reader, &records] {
+    // Once the window has gone, nobody is left to read what the worker has to say.
+    CScopedBoxGate gate([box] { return box->Abandoned(); });
+    int result = ConnectForJob(reader, records, *next) ? RunDeviceOperation(reader, *next) : DEVICE_NOT_CONNECTED;
     box->Post(WM_USER_WORK_DONE, next->operation, result);
   });
   if (!started) {
@@ -91,6 +88,7 @@ void CDeviceManageDlg::OnWorkDone(int operation, int result) {
   worker.Join();  // it has posted its last message and is ending
   record = job->record;
   EnableControls(true);
+  if (result == DEVICE_NOT_CONNECTED) return;  // the worker has said why
   if (result != RESULT_OK) {
     MessageBox(GetResultText(result));
     return;
@@ -128,6 +126,8 @@ void CDeviceManageDlg::OnWorkDone(int operation, int result) {
       break;
     }
     case OP_READ_UNREGISTERED:
+      lastRead = record;
+      lastReadValid = true;
       ReadBackToForm(record);
       MessageBox(LoadResString(IDS_GET_INFO_DONE));
       break;
@@ -149,7 +149,7 @@ void CDeviceManageDlg::OnSetInformation() {
     MessageBox(LoadResString(IDS_SELECT_DEVICE));
     return;
   }
-  if (!NewBaudRateChosen() || !NameFits()) return;
+  if (RefuseUnreadable(currentDeviceId) || !NewBaudRateChosen() || !NameFits()) return;
   const uint8_t id = static_cast<uint8_t>(currentDeviceId);
   DeviceRecord stored{};
   store.GetDevice(id, &stored);
@@ -166,11 +166,12 @@ void CDeviceManageDlg::OnSetInformation() {
     return;
   }
   // The link uses the id and password the reader has now; the worker sends the new ones.
-  if (ConnectRegistered(id) == LINK_OPEN) StartWorker(OP_SET_INFO);
+  if (ConnectRegistered(id)) StartWorker(OP_SET_INFO);
 }
 
 void CDeviceManageDlg::OnGetInformation() {
   currentDeviceId = SelectedDeviceId();
+  if (RefuseUnreadable(currentDeviceId)) return;
   if (currentDeviceId == -1) {
     if (!ConnectByForm()) return;
     record = DeviceRecord{};
@@ -178,7 +179,7 @@ void CDeviceManageDlg::OnGetInformation() {
     return;
   }
   const uint8_t id = static_cast<uint8_t>(currentDeviceId);
-  if (ConnectRegistered(id) != LINK_OPEN) return;
+  if (!ConnectRegistered(id)) return;
   // Read here rather than on the worker, so the store stays on this thread.
   record = DeviceRecord{};
   store.GetDevice(id, &record);
@@ -192,18 +193,19 @@ void CDeviceManageDlg::OnDeviceInit() {
 }
 
 void CDeviceManageDlg::OnAutoBrightnessAdjust() {
+  // The operator's unsaved edits must survive the controls being disabled.
+  if (!ReadForm()) return;
   currentDeviceId = SelectedDeviceId();
   if (currentDeviceId == -1) {
     MessageBox(LoadResString(IDS_SELECT_DEVICE));
     return;
   }
-  if (!AskYesNo(LoadResString(IDS_REALLY_ADJUST))) return;
+  if (RefuseUnreadable(currentDeviceId) || !AskYesNo(LoadResString(IDS_REALLY_ADJUST))) return;
   MessageBox(LoadResString(IDS_SCREEN_SENSOR));
-  int result = ConnectDevice(connection, store, static_cast<uint8_t>(currentDeviceId), true, false, true);
-  if (result == LINK_OPEN)
-    StartWorker(OP_ADJUST_BRIGHTNESS);
-  else
-    MessageBox(GetConnectText(result));
+  link = DeviceLinkPlan{};
+  link.kind = DeviceLinkKind::Stored;
+  link.deviceId = static_cast<uint8_t>(currentDeviceId);
+  StartWorker(OP_ADJUST_BRIGHTNESS);
 }
 
 void CDeviceManageDlg::OnEnterIspMode() {
@@ -212,10 +214,9 @@ void CDeviceManageDlg::OnEnterIspMode() {
     MessageBox(LoadResString(IDS_SELECT_DEVICE));
     return;
   }
-  if (!AskYesNo(LoadResString(IDS_REALLY_ISP))) return;
-  int result = ConnectRegistered(static_cast<uint8_t>(currentDeviceId));
-  if (result == LINK_OPEN)
+  if (RefuseUnreadable(currentDeviceId) || !AskYesNo(LoadResString(IDS_REALLY_ISP))) return;
+  if (ConnectRegistered(static_cast<uint8_t>(currentDeviceId), true))
     StartWorker(OP_ENTER_ISP);
   else
-    MessageBox(GetConnectText(result));
+    MessageBox(GetConnectText(LINK_UNUSABLE));
 }

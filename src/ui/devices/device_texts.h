@@ -98,5 +98,13 @@ constexpr uint32_t IDS_DEVICE_NAME_CAPTION = 62066;
 constexpr uint32_t IDS_CONNECTED_DEVICE_ID = 62067;
 constexpr uint32_t IDS_EMPTY_DEVICE_NAME = 62068;
 
+// A register row whose record cannot be read, chosen for an operation.
+constexpr uint32_t IDS_RECORD_UNREADABLE = 62072;
+// The sensor's brightness verdicts. Kept in the tables but never shown: the
+// reader's verdict values have no agreed wording.
+constexpr uint32_t IDS_BRIGHTNESS_TOO_HIGH = 62073;
+constexpr uint32_t IDS_BRIGHTNESS_TOO_LOW = 62074;
+constexpr uint32_t IDS_BRIGHTNESS_NORMAL = 62075;
+
 // Fixed English, never taken from a language module.
 constexpr char16_t TEXT_THREAD_FAILED[] = u"Failed to create thread";

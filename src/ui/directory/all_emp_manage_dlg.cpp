@@ -4,6 +4,8 @@
 
 #include "platform/resource_strings.h"
 #include "ui/directory/directory_texts.h"
+#include "ui/storable_text.h"
+#include "ui/enrol/directory_photo.h"
 #include "ui/user_id_text.h"
 
 CAllEmpManageDlg::CAllEmpManageDlg(CRecordStore& storeRef) : store(storeRef) {
@@ -58,6 +60,10 @@ void CAllEmpManageDlg::OnRegister() {
     MessageBox(LoadResString(IDS_INPUT_NAME));
     return;
   }
+  if (!NameStorable(nameText)) {
+    MessageBox(LoadResString(IDS_NAME_NOT_STORABLE));
+    return;
+  }
   if (nameText.size() > MAX_USER_NAME_LENGTH) {
     MessageBox(LoadResString(IDS_NAME_TOO_LONG));
     return;
@@ -107,19 +113,12 @@ void CAllEmpManageDlg::OnShowUser() {
   if (row < 0) return;
   userIdText = userList.GetItemText(row, DIRECTORY_COL_USER_ID);
   nameText = userList.GetItemText(row, DIRECTORY_COL_NAME);
-  const uint32_t userId = RowUserId(row);
+  // A user the store cannot read counts as one without a photo.
   UserRecord header{};
-  if (store.GetUser(userId, header) != STORE_OK || header.photoLength == 0) {
+  if (store.GetUser(RowUserId(row), header) == STORE_OK)
+    ShowDirectoryPhoto(store, header, photo);
+  else
     photo.Clear();
-  } else {
-    uint8_t* bytes = nullptr;
-    uint32_t length = 0;
-    // A photo that cannot be read leaves the panel as it was.
-    if (store.GetUserPhoto(userId, bytes, length) == STORE_OK) {
-      photo.ShowStoredPhoto(bytes, length);
-      delete[] bytes;
-    }
-  }
   DataToControls();
 }
 

@@ -29,4 +29,6 @@ void CPasswordDlg::OnOK() {
     return;
   }
   MessageBox(LoadResString(IDS_PASSWORD_NOT_CORRECT));
+  selectPassword = true;
+  DataToControls();
 }

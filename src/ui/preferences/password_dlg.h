@@ -22,6 +22,8 @@ class CPasswordDlg : public CDialog {
   std::u16string caption, passwordLabel, okText, cancelText;
   // The masked edit box.
   std::u16string password;
+  // After a wrong password the box's text is selected, so typing replaces it.
+  bool selectPassword = false;
 
  private:
   CDataBase& database;

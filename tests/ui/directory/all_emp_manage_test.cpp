@@ -16,6 +16,8 @@
 #include "support/test_dialog_host.h"
 #include "ui/directory/all_emp_manage_dlg.h"
 #include "ui/directory/directory_texts.h"
+#include "ui/storable_text.h"
+#include "ui/enrol/select_user_dlg.h"
 
 namespace {
 
@@ -146,6 +148,8 @@ TEST_F(AllEmpManageTest, RegisterChecksTheFormInOrder) {
       {u"5", u"", noName, 0},
       {u"6", twenty + u"z", tooLong, 0},
       {u"7", std::u16string(19, u'y') + smile, tooLong, 0},  // 21 units
+      {u"8", u"Anna\nBerger", LoadResString(IDS_NAME_NOT_STORABLE), 0},
+      {u"9", std::u16string{u'A', char16_t(0xDC00)}, LoadResString(IDS_NAME_NOT_STORABLE), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(ToUtf8(c.id + u" / " + c.name));
@@ -159,7 +163,7 @@ TEST_F(AllEmpManageTest, RegisterChecksTheFormInOrder) {
       EXPECT_EQ(host.Texts(), Texts{c.message});
     }
   }
-  for (uint32_t refused : {5u, 6u, 7u}) EXPECT_EQ(StoredName(refused), u"(none)");
+  for (uint32_t refused : {5u, 6u, 7u, 8u, 9u}) EXPECT_EQ(StoredName(refused), u"(none)");
 }
 
 TEST_F(AllEmpManageTest, RegisteringAnExistingIdAsksBeforeOverwriting) {
@@ -423,6 +427,27 @@ TEST_F(AllEmpManageTest, CloseEndsWithZero) {
   dialog.OnClose();
   EXPECT_TRUE(host.ended);
   EXPECT_EQ(host.endResult, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A bitmap registered here is what Select User shows for that user.
+TEST_F(AllEmpManageTest, APhotoRegisteredHereShowsInSelectUser) {
+  OpenPhoto(File("face.bmp", EncodedImage(QuadrantImage(40, 30), "BMP")));
+  Register(u"15", u"Face");
+  ASSERT_TRUE(host.Texts().empty());
+
+  uint32_t chosen = 0;
+  CSelectUserDlg select(store, chosen);
+  TestDialogHost selectHost(select);
+  selectHost.Open();
+  ASSERT_EQ(select.userList.GetItemCount(), 1);
+  select.userList.SetSelected(0, true);
+  ASSERT_TRUE(select.photo.HasPicture());
+  EXPECT_EQ(select.photo.Picture().Width(), 40);
+  EXPECT_EQ(select.photo.Picture().Height(), 30);
 }
 
 }  // namespace
