@@ -156,6 +156,7 @@ class TransferTest : public testing::Test {
       promptHost.Open();
       prompt->password = setting.password;
       prompt->OnOK();
+      promptHost.PumpUntil([&] { return !prompt->WorkerRunning(); });
       return promptHost.ended ? promptHost.endResult : IDCANCEL_RESULT;
     };
     settingHost.Open();
