@@ -15,6 +15,7 @@
 #include "ui/preferences/password_dlg.h"
 #include "ui/preferences/setting_dlg.h"
 #include "ui/preferences/settings_notice.h"
+#include "ui/transfer/up_download_dlg.h"
 
 namespace {
 constexpr uint32_t IDS_ALREADY_RUNNING = 278;
@@ -58,6 +59,9 @@ bool CVeyraControlApp::InitInstance(IAppShell& shell) {
   };
   dialogs.employeeManage = [this]() -> std::unique_ptr<CDialog> {
     return std::make_unique<CEmployeeManageDlg>(process.store, process.connection);
+  };
+  dialogs.upDownload = [this]() -> std::unique_ptr<CDialog> {
+    return std::make_unique<CUpDownloadDlg>(process.store, process.connection);
   };
   dialogs.about = []() -> std::unique_ptr<CDialog> { return std::make_unique<CAboutDlg>(); };
   CVeyraControlDlg mainWindow(process.store, process.connection, directory, std::move(dialogs));

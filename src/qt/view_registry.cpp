@@ -14,6 +14,8 @@
 #include "qt/preferences/password_dlg_view.h"
 #include "qt/preferences/setting_dlg_view.h"
 #include "qt/qt_dialog_view.h"
+#include "qt/transfer/up_download_dlg_view.h"
+#include "qt/transfer/upload_setting_dlg_view.h"
 
 namespace {
 
@@ -39,6 +41,8 @@ std::unique_ptr<QtDialogView> CreateDialogView(CDialog& logic, QWidget* parent) 
       Try<CEmployeeManageDlg, EmployeeManageDlgView>,
       Try<CEnrollDlg, EnrollDlgView>,
       Try<CSelectUserDlg, SelectUserDlgView>,
+      Try<CUpDownloadDlg, UpDownloadDlgView>,
+      Try<CUploadSettingDlg, UploadSettingDlgView>,
   };
   for (Factory factory : factories)
     if (auto view = factory(logic, parent)) return view;

@@ -123,10 +123,11 @@ uint8_t CRecordStore::GetTemplate(uint8_t devId, uint32_t userId, uint8_t finger
     const uint8_t* entry = value.data() + HEADER_SIZE + i * ENTRY_SIZE;
     if (entry[0] == finger) {
       std::memcpy(fingerTemplate.bytes, entry + 1, sizeof fingerTemplate.bytes);
-      break;
+      return STORE_OK;
     }
   }
-  return STORE_OK;
+  // A flag without its entry: the caller's buffer holds nothing of this user.
+  return STORE_NO_TEMPLATE;
 }
 
 bool CRecordStore::DeleteEnroll(uint8_t devId, uint32_t userId) {

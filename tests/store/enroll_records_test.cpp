@@ -4,6 +4,7 @@
 
 #include "platform/debug_output.h"
 #include "store_fixture.h"
+#include "support/raw_record.h"
 
 namespace {
 
@@ -65,6 +66,21 @@ TEST_F(EnrollRecordsTest, TemplatesAreKeptInOrderOfAddition) {
   EXPECT_EQ(header.fingerFlags[0], 1);
   ASSERT_EQ(store.GetTemplate(3, 70, 1, read), STORE_OK);
   EXPECT_EQ(std::memcmp(read.bytes, first.bytes, sizeof read.bytes), 0);
+}
+
+TEST_F(EnrollRecordsTest, AFlagWithoutItsEntryIsNoTemplate) {
+  // Finger 1 flagged, but the record carries only finger 0's entry.
+  store.Close();
+  ASSERT_TRUE(PutRawRecord(Path("EnrollData.db"), RawEnrollKey(3, 70),
+                           RawEnrollValue(3, 70, 0, {1, 1, 0}, {{0, 0x5A}})));
+  ASSERT_EQ(store.Open(FromUtf8(dir)), 0);
+
+  FingerTemplate read;
+  std::memset(read.bytes, 0xEE, sizeof read.bytes);
+  EXPECT_EQ(store.GetTemplate(3, 70, 1, read), STORE_NO_TEMPLATE);
+  EXPECT_EQ(read.bytes[0], 0xEE) << "the buffer is left alone";
+  ASSERT_EQ(store.GetTemplate(3, 70, 0, read), STORE_OK);
+  EXPECT_EQ(read.bytes[0], 0x5A);
 }
 
 TEST_F(EnrollRecordsTest, ChangingARecordThatDoesNotExist) {

@@ -23,6 +23,15 @@ std::u16string Decimal(uint32_t value) {
 }  // namespace
 
 std::vector<EnrolledUser> ReadEnrolledUsers(CRecordStore& store, uint8_t deviceId) {
+  std::vector<EnrolledUser> users = ReadEnrolledUsersInStoreOrder(store, deviceId);
+  // The file keeps its keys in byte order, which for little-endian ids is not
+  // numeric order.
+  std::stable_sort(users.begin(), users.end(),
+                   [](const EnrolledUser& a, const EnrolledUser& b) { return a.userId < b.userId; });
+  return users;
+}
+
+std::vector<EnrolledUser> ReadEnrolledUsersInStoreOrder(CRecordStore& store, uint8_t deviceId) {
   std::vector<EnrolledUser> users;
   // One reader's key range, headers only: the other readers' records and
   // every template stay on disk. Records that cannot be read are left out.
@@ -40,10 +49,6 @@ std::vector<EnrolledUser> ReadEnrolledUsers(CRecordStore& store, uint8_t deviceI
       user.name = std::u16string(NameFieldText(directory.name));
     users.push_back(std::move(user));
   }
-  // The file keeps its keys in byte order, which for little-endian ids is not
-  // numeric order.
-  std::stable_sort(users.begin(), users.end(),
-                   [](const EnrolledUser& a, const EnrolledUser& b) { return a.userId < b.userId; });
   return users;
 }
 
@@ -63,12 +68,14 @@ void SetUpEnrolledUserList(CReportCtrl& list) {
   list.SetExtendedStyle({.gridLines = true, .checkBoxes = true});
 }
 
-void FillEnrolledUserList(CReportCtrl& list, const std::vector<EnrolledUser>& users) {
+namespace {
+
+void FillRows(CReportCtrl& list, const std::vector<EnrolledUser>& users, uint32_t firstNumber) {
   list.DeleteAllItems();
   const std::u16string exist = LoadResString(IDS_EXIST), nonexist = LoadResString(IDS_NONEXIST);
   for (const EnrolledUser& user : users) {
-    const int row =
-        list.InsertItem(list.GetItemCount(), Decimal(static_cast<uint32_t>(list.GetItemCount() + 1)));
+    const int row = list.InsertItem(list.GetItemCount(),
+                                    Decimal(static_cast<uint32_t>(list.GetItemCount()) + firstNumber));
     if (row < 0) return;  // a list without columns takes no rows
     list.SetItemText(row, ENROLLED_COL_USER_ID, Decimal(user.userId));
     list.SetItemText(row, ENROLLED_COL_NAME, user.name);
@@ -76,5 +83,15 @@ void FillEnrolledUserList(CReportCtrl& list, const std::vector<EnrolledUser>& us
     list.SetItemText(row, ENROLLED_COL_FP0, user.finger0 ? exist : nonexist);
     list.SetItemText(row, ENROLLED_COL_FP1, user.finger1 ? exist : nonexist);
   }
+}
+
+}  // namespace
+
+void FillEnrolledUserList(CReportCtrl& list, const std::vector<EnrolledUser>& users) {
+  FillRows(list, users, 1);
   list.Sort(ENROLLED_COL_USER_ID, true);
+}
+
+void FillEnrolledUserListInOrder(CReportCtrl& list, const std::vector<EnrolledUser>& users) {
+  FillRows(list, users, 0);
 }

@@ -28,6 +28,8 @@ struct EnrolledUser {
 
 // The enrolment records of `deviceId`, ascending by user id.
 std::vector<EnrolledUser> ReadEnrolledUsers(CRecordStore& store, uint8_t deviceId);
+// The same records in the file's own key order (Upload/Download lists them so).
+std::vector<EnrolledUser> ReadEnrolledUsersInStoreOrder(CRecordStore& store, uint8_t deviceId);
 
 // The list's six columns in the active language, their sort kinds, grid
 // lines and check boxes.
@@ -36,3 +38,6 @@ void SetUpEnrolledUserList(CReportCtrl& list);
 // Replaces the rows: "No", "UserID", "Name", "CardID" (empty without a card),
 // "FP0", "FP1" ("Exist" / "Nonexist"), sorted by "UserID" and numbered from 1.
 void FillEnrolledUserList(CReportCtrl& list, const std::vector<EnrolledUser>& users);
+
+// Replaces the rows as above but keeps the given order, numbered from 0.
+void FillEnrolledUserListInOrder(CReportCtrl& list, const std::vector<EnrolledUser>& users);

@@ -41,6 +41,16 @@ void CEditLog::AddText(std::u16string_view text, bool convertLineEnds) {
   }
 }
 
+void CEditLog::Clear() {
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    pendingText.clear();
+  }
+  if (field == nullptr) return;
+  field->SetSelection(0, field->TextLength());
+  field->ReplaceSelection(std::u16string());
+}
+
 bool CEditLog::Flush(bool force) {
   if (field == nullptr) return false;
   std::u16string text;

@@ -50,6 +50,9 @@ class CEditLog {
   // Any thread. With convertLineEnds every line feed is written as CR LF.
   void AddText(std::u16string_view text, bool convertLineEnds);
 
+  // UI thread. Empties the field and drops the text not yet written.
+  void Clear();
+
   // UI thread. True when the pending text was written (always when forced).
   bool Flush(bool force);
   void OnNotification();
