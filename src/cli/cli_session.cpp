@@ -25,10 +25,13 @@ bool CCliSession::Start(bool openStore) {
   }
   if (!openStore) return true;
   if (process.store.Open(FromUtf8(directory)) != 0) {
-    // The console carries no text for this; it shows an empty list instead.
-    messages.Show(u"Can not open the record files in " + FromUtf8(directory), {}, MB_ICON_ERROR,
-                  MB_BUTTONS_OK);
+    // The store names the file and the reason, as the console shows them.
+    std::u16string failure = process.store.OpenFailure();
+    if (failure.empty()) failure = u"Can not open the record files in " + FromUtf8(directory);
+    messages.Show(failure, {}, MB_ICON_ERROR, MB_BUTTONS_OK);
     return false;
   }
+  for (const std::u16string& notice : process.store.OpenNotices())
+    messages.Show(notice, {}, MB_ICON_WARNING, MB_BUTTONS_OK);
   return true;
 }

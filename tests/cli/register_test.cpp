@@ -1,4 +1,8 @@
 // add, devices, remove: Device Manage's register from the command line.
+#include <sys/stat.h>
+
+#include <cstdio>
+
 #include "cli/veyractl_fixture.h"
 #include "support/raw_device_values.h"
 
@@ -112,6 +116,23 @@ TEST_F(VeyractlTest, RefusalsCarryTheDialogsMessages) {
   // "Front door" and "front door" are different names.
   Add("front door", 6);
   EXPECT_EQ(RunJson({"devices", "--json"})["devices"].size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// A record file that is not one (here a folder in its place) is refused by
+// its name, as the console names it, never shown as an empty register.
+TEST_F(VeyractlTest, ARecordFileThatCannotBeOpenedIsNamed) {
+  Add("Front door", 5);
+  const std::string devices = DataDirectory() + "DeviceInfo.db";
+  ASSERT_EQ(std::remove(devices.c_str()), 0);
+  ASSERT_EQ(mkdir(devices.c_str(), 0700), 0);
+  VeyractlRun run = Run({"devices"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.out.empty()) << run.out;
+  EXPECT_NE(run.err.find("DeviceInfo.db"), std::string::npos) << run.err;
 }
 
 }  // namespace
