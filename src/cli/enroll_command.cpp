@@ -39,8 +39,17 @@ CommandOutput RunEnroll(CCliSession& session, const CliRequest& request) {
   CCancelOnInterrupt cancel(session, host, [&dialog, button] {
     if (!dialog.controlsEnabled) dialog.OnEnrollButton(button);
   });
-  const PostedMessage done = host.PumpUntil(WM_USER_WORK_DONE);
-  dialog.OnExit();  // waits for the worker to set the reader back to normal operation
+  // A reader that refuses the enrolment mode ends the worker without
+  // WM_USER_WORK_DONE: its text has been shown, and the run fails.
+  PostedMessage done{};
+  bool workDone = false;
+  host.onDeliver = [&](const PostedMessage& posted) {
+    if (posted.message != WM_USER_WORK_DONE) return;
+    done = posted;
+    workDone = true;
+  };
+  host.PumpUntil(WM_USER_WORKER_ENDED);
+  dialog.OnExit();  // the worker has set the reader back to normal operation
   while (host.PumpPending()) {
   }
 
@@ -62,6 +71,6 @@ CommandOutput RunEnroll(CCliSession& session, const CliRequest& request) {
                                                 {"fp0", record.finger0},
                                                 {"fp1", record.finger1}}
                        : nlohmann::ordered_json()}};
-  if (done.lParam != ENROLL_DONE) return {EXIT_WORK_FAILED};
+  if (!workDone || done.lParam != ENROLL_DONE) return {EXIT_WORK_FAILED};
   return {EXIT_OK, json, ToUtf8(dialog.resultText) + "\n"};
 }

@@ -1,6 +1,8 @@
 // enroll: the Enroll dialog's worker against a simulated reader whose
 // operator presents the card or finger at once.
 #include "cli/veyractl_fixture.h"
+#include "platform/text_codec.h"
+#include "protocol/result_text.h"
 
 namespace {
 
@@ -35,6 +37,16 @@ TEST_F(EnrollCommandTest, CardAndFingerEndOnTheReaderAndInTheStore) {
     FingerTemplate stored;
     ASSERT_EQ(store.GetTemplate(3, 41, 1, stored), STORE_OK);
   });
+}
+
+// The dialog then waits for the operator's Cancel; a script gets the
+// reader's answer and exit 1 instead of waiting for ever.
+TEST_F(EnrollCommandTest, AReaderRefusingTheEnrolmentModeEndsTheRun) {
+  Reader(0).Script(CMD_SET_DEVICE_INFO, EVERY_CALL, Fault::Error(112));
+  VeyractlRun run = Run({"enroll", "3", "41", "--card"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find(ToUtf8(GetResultText(112))), std::string::npos) << run.err;
+  EXPECT_FALSE(Reader(0).User(41).has_value());
 }
 
 TEST_F(EnrollCommandTest, UsageAndUnregisteredReaderAreRefused) {

@@ -143,7 +143,10 @@ bool CEnrollDlg::StartWorker(int nextOperation) {
   CRecordStore& records = store;
   // Start waits for the previous worker, which may still be setting the
   // reader back to its normal operation mode.
-  bool started = worker.Start([next, box, &reader, &records] { EnrollWorker(reader, records, *next, *box); });
+  bool started = worker.Start([next, box, &reader, &records] {
+    EnrollWorker(reader, records, *next, *box);
+    box->WorkerEnded(*next);
+  });
   if (!started) {
     MessageBox(TEXT_THREAD_FAILED);
     return false;

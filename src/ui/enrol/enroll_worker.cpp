@@ -85,6 +85,8 @@ void EnrollOutbox::WorkDone(EnrollJob& job, int status) {
   mailbox.Post(WM_USER_WORK_DONE, job.operation, status);
 }
 
+void EnrollOutbox::WorkerEnded(const EnrollJob& job) { mailbox.Post(WM_USER_WORKER_ENDED, job.operation, 0); }
+
 bool EnrollOutbox::TakeText(std::u16string& text) {
   std::lock_guard<std::mutex> guard(lock);
   if (texts.empty()) return false;

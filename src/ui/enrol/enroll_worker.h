@@ -52,6 +52,7 @@ class EnrollOutbox {
   void ShowText(std::u16string text);                          // then WM_USER_DATA_TO_CONTROLS
   void ShowImage(std::shared_ptr<const DisplayBitmap> image);  // then WM_USER_IMAGE_READY
   void WorkDone(EnrollJob& job, int status);                   // marks the job, then WM_USER_WORK_DONE
+  void WorkerEnded(const EnrollJob& job);                       // WM_USER_WORKER_ENDED, the last post
 
   // Dialog side, one call per message.
   bool TakeText(std::u16string& text);
