@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/message_box.h"
+#include "ui/window_messages.h"
 
 class CDialog;
 
@@ -73,6 +74,28 @@ class CDialog {
   int RunChildDialog(CDialog& child) { return host ? host->RunChildDialog(child) : IDCANCEL_RESULT; }
   void EndDialog(int result) {
     if (host) host->EndDialog(result);
+  }
+  // The private messages every worker dialog answers alike: controls and data,
+  // the control group on and off, the worker's end. False for any other.
+  template <typename Dialog>
+  static bool HandleWorkerMessage(Dialog& dialog, uint32_t message, intptr_t wParam, intptr_t lParam) {
+    switch (message) {
+      case WM_USER_DATA_TO_CONTROLS:
+        dialog.DataToControls();
+        return true;
+      case WM_USER_CONTROLS_TO_DATA:
+        dialog.ControlsToData();
+        return true;
+      case WM_USER_ENABLE_CONTROLS:
+      case WM_USER_DISABLE_CONTROLS:
+        dialog.EnableControls(message == WM_USER_ENABLE_CONTROLS);
+        return true;
+      case WM_USER_WORK_DONE:
+        dialog.OnWorkDone(static_cast<int>(wParam), static_cast<int>(lParam));
+        return true;
+      default:
+        return false;
+    }
   }
 
  private:

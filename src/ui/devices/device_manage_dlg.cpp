@@ -84,25 +84,7 @@ void CDeviceManageDlg::OnInitDialog() {
 }
 
 void CDeviceManageDlg::OnMessage(uint32_t message, intptr_t wParam, intptr_t lParam) {
-  switch (message) {
-    case WM_USER_WORK_DONE:
-      OnWorkDone(static_cast<int>(wParam), static_cast<int>(lParam));
-      break;
-    case WM_USER_DATA_TO_CONTROLS:
-      DataToControls();
-      break;
-    case WM_USER_CONTROLS_TO_DATA:
-      ControlsToData();
-      break;
-    case WM_USER_ENABLE_CONTROLS:
-      EnableControls(true);
-      break;
-    case WM_USER_DISABLE_CONTROLS:
-      EnableControls(false);
-      break;
-    default:
-      break;
-  }
+  HandleWorkerMessage(*this, message, wParam, lParam);
 }
 
 void CDeviceManageDlg::OnCancel() {

@@ -70,9 +70,10 @@ class CEmployeeManageDlg : public CDialog {
   // Set by the Enroll dialog once an enrolment has ended.
   bool listChanged = false;
 
+  void OnWorkDone(int operation, int result);
+
  private:
   void StartWorker(std::shared_ptr<EmployeeJob> next);
-  void OnWorkDone(int operation, int result);
   void RunEnrollDialog(const EmployeeJob& connected);
   void ConnectMailbox();
 

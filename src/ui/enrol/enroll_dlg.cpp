@@ -65,18 +65,6 @@ void CEnrollDlg::OnMessage(uint32_t message, intptr_t wParam, intptr_t lParam) {
       DataToControls();
       break;
     }
-    case WM_USER_CONTROLS_TO_DATA:
-      ControlsToData();
-      break;
-    case WM_USER_ENABLE_CONTROLS:
-      EnableControls(true);
-      break;
-    case WM_USER_DISABLE_CONTROLS:
-      EnableControls(false);
-      break;
-    case WM_USER_WORK_DONE:
-      OnWorkDone(static_cast<int>(wParam), static_cast<int>(lParam));
-      break;
     case WM_USER_IMAGE_READY:
       if (std::shared_ptr<const DisplayBitmap> image = outbox->TakeImage()) {
         displayBitmap = std::move(image);
@@ -85,6 +73,7 @@ void CEnrollDlg::OnMessage(uint32_t message, intptr_t wParam, intptr_t lParam) {
       DataToControls();
       break;
     default:
+      HandleWorkerMessage(*this, message, wParam, lParam);
       break;
   }
 }

@@ -103,29 +103,12 @@ void CUpDownloadDlg::OnInitDialog() {
 }
 
 void CUpDownloadDlg::OnMessage(uint32_t message, intptr_t wParam, intptr_t lParam) {
-  switch (message) {
-    case WM_USER_WORK_DONE:
-      OnWorkDone(static_cast<int>(wParam), static_cast<int>(lParam));
-      break;
-    case WM_USER_PROGRESS:
-      progressPosition = static_cast<int>(wParam);
-      DataToControls();
-      break;
-    case WM_USER_DATA_TO_CONTROLS:
-      DataToControls();
-      break;
-    case WM_USER_CONTROLS_TO_DATA:
-      ControlsToData();
-      break;
-    case WM_USER_ENABLE_CONTROLS:
-      EnableControls(true);
-      break;
-    case WM_USER_DISABLE_CONTROLS:
-      EnableControls(false);
-      break;
-    default:
-      break;
+  if (message == WM_USER_PROGRESS) {
+    progressPosition = static_cast<int>(wParam);
+    DataToControls();
+    return;
   }
+  HandleWorkerMessage(*this, message, wParam, lParam);
 }
 
 void CUpDownloadDlg::OnCancel() {
