@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -40,7 +41,9 @@ class VeyractlProcess {
                                      0600);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
-    if (posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ) != 0) pid = -1;
+    pid_t spawned = -1;
+    if (posix_spawn(&spawned, pointers[0], &actions, nullptr, pointers.data(), environ) != 0) spawned = -1;
+    pid = spawned;
     posix_spawn_file_actions_destroy(&actions);
   }
   ~VeyractlProcess() { Wait(); }
@@ -49,13 +52,13 @@ class VeyractlProcess {
 
   // Thread-safe; for Ctrl-C.
   void Signal(int signal) const {
-    if (pid > 0) kill(pid, signal);
+    if (pid_t child = pid; child > 0) kill(child, signal);
   }
 
   VeyractlRun Wait() {
-    if (pid > 0) {
+    if (pid_t child = pid; child > 0) {
       int status = 0;
-      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
       }
       result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       result.killedBy = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
@@ -75,7 +78,7 @@ class VeyractlProcess {
   }
 
   std::string outPath, errPath;
-  pid_t pid = -1;
+  std::atomic<pid_t> pid{-1};  // Signal reads it from another thread
   VeyractlRun result;
 };
 
