@@ -31,8 +31,13 @@ struct TransferJob {
   std::vector<uint8_t> targetDeviceIds;   // OP_DOWNLOAD_REGISTERED
   std::u16string newDeviceName;           // OP_UPLOAD_NEW_DEVICE
   uint8_t newDevicePassword[DEVICE_PASSWORD_SIZE]{};
+  // Downloads: read each written template back and compare it.
+  bool verifyAfterWrite = false;
   // Out: the new reader had no users ("User is empty" is the caller's to show).
   bool readerHadNoUsers = false;
+  // Out: templates that read back different from what was written (logged
+  // per user and finger); a run with any ends as a failure.
+  int verifyMismatches = 0;
 };
 
 // Where a running transfer reports. Called on the transfer's own thread.
