@@ -201,10 +201,7 @@ UserExport ReadUserExport(CRecordStore& store, uint8_t deviceId) {
   UserExport data;
   data.deviceId = deviceId;
   std::vector<EnrollHeader> headers;
-  EnrollHeader next;
-  for (bool more = store.FirstEnroll(next); more; more = store.NextEnroll(next))
-    if (next.deviceId == deviceId) headers.push_back(next);
-  store.CloseEnrollCursor();
+  store.GetDeviceEnrolls(deviceId, headers);
   for (const EnrollHeader& header : headers) {
     ExportedUser user;
     user.userId = header.userId;
