@@ -196,8 +196,9 @@ void PrintAgainst(const char* what, double seconds, double limit) {
 void ListOneReaderByRange(const std::string& dir) {
   constexpr double WARM_LIMIT = 0.020;
   constexpr double COLD_LIMIT = 0.100;
-  const char* how = DropCaches(dir);
-  {
+  // Cold rounds each open the store anew after the cache was dropped.
+  for (int round = 1; round <= 3; ++round) {
+    const char* how = DropCaches(dir);
     CRecordStore store;
     if (store.Open(FromUtf8(dir)) != 0) {
       std::printf("cannot open %s\n", dir.c_str());
@@ -205,10 +206,20 @@ void ListOneReaderByRange(const std::string& dir) {
     }
     Clock::time_point start = Clock::now();
     std::vector<EnrolledUser> users = ReadEnrolledUsers(store, LISTED_READER);
-    PrintAgainst("list reader 128 with names, cold", Seconds(start), COLD_LIMIT);
-    std::printf("    (%s; %zu users)\n", how, users.size());
+    char what[80];
+    std::snprintf(what, sizeof what, "list reader 128 with names, cold, round %d", round);
+    PrintAgainst(what, Seconds(start), COLD_LIMIT);
+    if (round == 1) std::printf("    (%s; %zu users)\n", how, users.size());
+  }
+  {
+    CRecordStore store;
+    if (store.Open(FromUtf8(dir)) != 0) {
+      std::printf("cannot open %s\n", dir.c_str());
+      return;
+    }
+    std::vector<EnrolledUser> users = ReadEnrolledUsers(store, LISTED_READER);
     for (int round = 1; round <= 3; ++round) {
-      start = Clock::now();
+      const Clock::time_point start = Clock::now();
       users = ReadEnrolledUsers(store, LISTED_READER);
       const double seconds = Seconds(start);
       size_t named = 0;
@@ -220,34 +231,63 @@ void ListOneReaderByRange(const std::string& dir) {
   }
 }
 
-// ChangeEnrollDevice and DeleteDeviceEnrolls for one reader, on a copy of
-// the large store (they change it).
+// Copies the large store's files and flushes the copies, so the operation
+// timed next does not pay for writing back a gigabyte it did not change.
+bool CopyStoreSynced(const std::string& from, const std::string& to) {
+  for (const char* name : {"Emp.db", "EnrollData.db", "DeviceInfo.db"}) {
+    std::error_code error;
+    if (!std::filesystem::copy_file(from + name, to + name, error)) return false;
+    int fd = open((to + name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool flushed = fsync(fd) == 0;
+    close(fd);
+    if (!flushed) return false;
+  }
+  return true;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// ChangeEnrollDevice and DeleteDeviceEnrolls for one reader, each round on a
+// fresh copy of the large store (they change it); the round's figures and
+// the median, as one slow flush of a shared disk can swing a single round.
 void DeviceOperations(const std::string& large) {
   constexpr double LIMIT = 1.0;
-  char pattern[] = "/tmp/veyra-store-bench-devops-XXXXXX";
-  const std::string dir = std::string(mkdtemp(pattern)) + "/";
-  for (const char* name : {"Emp.db", "EnrollData.db", "DeviceInfo.db"})
-    std::filesystem::copy_file(large + name, dir + name);
-  {
+  constexpr int ROUNDS = 3;
+  std::vector<double> deletes, changes;
+  for (int round = 1; round <= ROUNDS; ++round) {
+    char pattern[] = "/tmp/veyra-store-bench-devops-XXXXXX";
+    const std::string dir = std::string(mkdtemp(pattern)) + "/";
     CRecordStore store;
-    if (store.Open(FromUtf8(dir)) != 0) {
-      std::printf("cannot open %s\n", dir.c_str());
+    if (!CopyStoreSynced(large, dir) || store.Open(FromUtf8(dir)) != 0) {
+      std::printf("cannot copy or open %s\n", dir.c_str());
       std::filesystem::remove_all(dir);
       return;
     }
     std::vector<EnrollHeader> headers;
     Clock::time_point start = Clock::now();
     store.DeleteDeviceEnrolls(200);
-    PrintAgainst("DeleteDeviceEnrolls(200): 3000 records, one sync", Seconds(start), LIMIT);
+    deletes.push_back(Seconds(start));
     const bool deleted = store.GetDeviceEnrolls(200, headers) == STORE_OK && headers.empty();
     start = Clock::now();
     store.ChangeEnrollDevice(LISTED_READER, 200);
-    PrintAgainst("ChangeEnrollDevice(128 -> 200): 3000 records, one sync", Seconds(start), LIMIT);
+    changes.push_back(Seconds(start));
     const bool moved = store.GetDeviceEnrolls(200, headers) == STORE_OK && headers.size() == USERS_PER_READER &&
                        store.GetDeviceEnrolls(LISTED_READER, headers) == STORE_OK && headers.empty();
     if (!deleted || !moved) std::printf("  (THE OPERATIONS DID NOT DO THEIR WORK)\n");
+    char what[80];
+    std::snprintf(what, sizeof what, "DeleteDeviceEnrolls(200), round %d", round);
+    PrintAgainst(what, deletes.back(), LIMIT);
+    std::snprintf(what, sizeof what, "ChangeEnrollDevice(128 -> 200), round %d", round);
+    PrintAgainst(what, changes.back(), LIMIT);
+    store.Close();
+    std::filesystem::remove_all(dir);
   }
-  std::filesystem::remove_all(dir);
+  PrintAgainst("DeleteDeviceEnrolls(200), median (3000 records, one sync)", Median(deletes), LIMIT);
+  PrintAgainst("ChangeEnrollDevice(128 -> 200), median (3000 records)", Median(changes), LIMIT);
 }
 
 void ListOneReader(const std::string& dir) {
