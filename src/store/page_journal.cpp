@@ -44,6 +44,9 @@ struct Journal {
   std::string path;
   int journalFd = -1;
   bool batchOpen = false;
+  // A write the engine could not make (a full disk fails only the writes
+  // that need new space); the engine may still sync the file afterwards.
+  bool writeFailed = false;
   uint64_t baseSize = 0;
   std::set<uint64_t> savedOffsets;  // ranges already saved in this batch, by offset
 };
@@ -119,18 +122,30 @@ bool Guarded(int fd, Guard guard) {
   return false;
 }
 
+// A short write is retried by the engine; only an error marks the batch.
+ssize_t NoteFailure(int fd, ssize_t written) {
+  if (written >= 0) return written;
+  const int error = errno;
+  {
+    std::lock_guard<std::mutex> hold(registryLock);
+    if (Journal* journal = JournalOf(fd)) journal->writeFailed = true;
+  }
+  errno = error;
+  return written;
+}
+
 ssize_t JournaledWrite(int fd, const void* data, size_t length) {
   bool saved = Guarded(fd, [&](Journal& journal) {
     off_t position = lseek(fd, 0, SEEK_CUR);
     return position >= 0 && SaveRange(fd, journal, static_cast<uint64_t>(position), length);
   });
-  return saved ? StoreFileIo().write(fd, data, length) : -1;
+  return NoteFailure(fd, saved ? StoreFileIo().write(fd, data, length) : -1);
 }
 
 ssize_t JournaledPwrite(int fd, const void* data, size_t length, off_t offset) {
   bool saved = Guarded(
       fd, [&](Journal& journal) { return SaveRange(fd, journal, static_cast<uint64_t>(offset), length); });
-  return saved ? StoreFileIo().pwrite(fd, data, length, offset) : -1;
+  return NoteFailure(fd, saved ? StoreFileIo().pwrite(fd, data, length, offset) : -1);
 }
 
 int JournaledFtruncate(int fd, off_t size) {
@@ -147,7 +162,14 @@ int JournaledFsync(int fd) {
   int result = StoreFileIo().fsync(fd);
   if (result != 0) return result;
   std::lock_guard<std::mutex> guard(registryLock);
-  if (Journal* journal = JournalOf(fd); journal && journal->batchOpen) {
+  Journal* journal = JournalOf(fd);
+  // The pages written around a failed one are on disk, the failed one is
+  // not: the batch must be undone, never taken as complete.
+  if (journal && journal->writeFailed) {
+    errno = EIO;
+    return -1;
+  }
+  if (journal && journal->batchOpen) {
     // Every page of the batch is on disk now: nothing left to undo. The
     // emptied journal must be on disk too before the write is acknowledged,
     // or a power cut would bring the old pages back over it.
@@ -202,7 +224,7 @@ void DetachPageJournal(const std::string& journalPath, bool keep) {
 bool PageJournalPending(const std::string& journalPath) {
   std::lock_guard<std::mutex> guard(registryLock);
   for (const auto& entry : Registry())
-    if (entry.second.path == journalPath) return entry.second.batchOpen;
+    if (entry.second.path == journalPath) return entry.second.batchOpen || entry.second.writeFailed;
   return false;
 }
 
