@@ -29,7 +29,10 @@ const std::vector<uint8_t> TARGETS = {2, 3, 4};
 bool FillSource(CRecordStore& store, std::vector<uint32_t>& users) {
   if (store.PutDevice(SOURCE_ID, ReaderRecord({.id = SOURCE_ID, .name = u"Source"}))) return false;
   for (uint8_t target : TARGETS)
-    if (store.PutDevice(target, ReaderRecord({.id = target, .name = u"Door " + std::u16string(1, static_cast<char16_t>(u'0' + target))})))
+    if (store.PutDevice(
+            target,
+            ReaderRecord(
+                {.id = target, .name = u"Door " + std::u16string(1, static_cast<char16_t>(u'0' + target))})))
       return false;
   for (uint32_t user = 1; user <= USERS; ++user) {
     FingerTemplate fingerTemplate;
@@ -47,7 +50,8 @@ bool FillSource(CRecordStore& store, std::vector<uint32_t>& users) {
 // Users a reader holds whole: the card and both templates.
 size_t WholeUsers(const SimReader& reader) {
   size_t users = 0;
-  for (const SimUser& user : reader.Users()) users += user.card != 0 && user.hasTemplate[0] && user.hasTemplate[1];
+  for (const SimUser& user : reader.Users())
+    users += user.card != 0 && user.hasTemplate[0] && user.hasTemplate[1];
   return users;
 }
 
@@ -80,8 +84,9 @@ bool RunDownload(CRecordStore& store, const std::vector<uint32_t>& users, bool v
     written += whole;
     limitMs += WireMs(CONNECT_BYTES) + DownloadLimitMs(whole, FINGERS, verify);
   }
-  std::printf("%-15s: %zu users on %zu readers in %.1f s, line limit %.1f s, ratio %.3f", verify ? "with verify" : "without verify",
-              written, TARGETS.size(), ms / 1000.0, limitMs / 1000.0, ms / limitMs);
+  std::printf("%-15s: %zu users on %zu readers in %.1f s, line limit %.1f s, ratio %.3f",
+              verify ? "with verify" : "without verify", written, TARGETS.size(), ms / 1000.0,
+              limitMs / 1000.0, ms / limitMs);
   if (verify) std::printf(", %d templates read back different", job.verifyMismatches);
   if (result != RESULT_OK) std::printf("  (ended with result %d)", result);
   std::printf("\n");

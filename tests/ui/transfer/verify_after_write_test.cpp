@@ -46,9 +46,8 @@ TEST_F(VerifyAfterWriteTest, AReaderThatStoresOtherBytesIsReportedPerUserAndFing
             "Verifying 5 user's 1 FP Data is Failed.  The reader holds other data than was written.\r\n"
             "Downloading 6 user's 0 FP Data is successed.\r\n"
             "Verified after writing: 3 FP Data, of which 2 did not read back the same.\r\n");
-  EXPECT_EQ(host.Texts(), std::vector<std::u16string>{
-                              u"2 FP Data did not read back the same after writing. "
-                              u"The log names the users and fingers."});
+  EXPECT_EQ(host.Texts(), std::vector<std::u16string>{u"2 FP Data did not read back the same after writing. "
+                                                      u"The log names the users and fingers."});
   EXPECT_EQ(dialog.fromPcToDeviceText, u"From PC To Device");
 
   EnrollHeader header{};
