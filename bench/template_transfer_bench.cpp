@@ -11,19 +11,11 @@
 #include "support/temp_home.h"
 #include "link/communication.h"
 #include "reader-sim/reader_sim.h"
+#include "wire_limit.h"
 
 namespace {
 
-constexpr uint32_t BAUD = 115200;
 constexpr int ROUNDS = 30;
-
-double WireMs(size_t bytes) { return static_cast<double>(bytes) * 10.0 * 1000.0 / BAUD; }
-
-// Command and reply, then the reader's data packet (result, error, template).
-constexpr size_t READ_BYTES = 26 + 26 + (PACKET_HEADER_SIZE + 4 + TEMPLATE_SIZE + 2);
-// Command and reply, the host's data packet, then the reader's verdict packet.
-constexpr size_t WRITE_BYTES = 26 + 26 + (PACKET_HEADER_SIZE + 504 + 2) + (PACKET_HEADER_SIZE + 4 + 2);
-constexpr double WRITE_WAIT_MS = 10.0;
 
 // Median time of one transfer in ms: the machine is shared, and the median
 // keeps a stray pause of another process out of the figure.
@@ -48,7 +40,7 @@ int main() {
   config.id = 1;
   config.users = 1;
   bus.AddReader(config);
-  bus.SetPacing(true, BAUD);
+  bus.SetPacing(true, BENCH_BAUD);
   if (!bus.Ok() || !bus.Start()) {
     std::fprintf(stderr, "template_transfer_bench: no simulated reader\n");
     return 1;
@@ -68,8 +60,8 @@ int main() {
   double writeMs =
       MedianMs([&] { return connection.WriteTemplate(1, 1, 0, fingerTemplate) == RESULT_OK; }, failures);
 
-  double readIdeal = WireMs(READ_BYTES);
-  double writeIdeal = WireMs(WRITE_BYTES) + WRITE_WAIT_MS;
+  double readIdeal = WireMs(ReadBytes(TEMPLATE_SIZE));
+  double writeIdeal = WireMs(TEMPLATE_WRITE_BYTES) + DATA_PACKET_WAIT_MS;
   std::printf("template read : %.2f ms, ideal %.2f ms, ratio %.3f\n", readMs, readIdeal, readMs / readIdeal);
   std::printf("template write: %.2f ms, ideal %.2f ms, ratio %.3f\n", writeMs, writeIdeal, writeMs / writeIdeal);
   if (failures) std::printf("failed transfers: %d of %d\n", failures, 2 * ROUNDS);

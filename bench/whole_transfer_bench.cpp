@@ -10,8 +10,6 @@
 // 30 ms inter-byte limit, an exchange fails and the transfer ends there; the
 // attempt is then reported with the users it finished, and the next attempt
 // starts afresh.
-#include <stdlib.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -23,43 +21,19 @@
 #include "store/record_store.h"
 #include "support/temp_home.h"
 #include "ui/transfer/transfer_operations.h"
+#include "wire_limit.h"
 
 namespace {
 
-constexpr uint32_t BAUD = 115200;
 constexpr int USERS = 500;
 constexpr int FINGERS = 2;
 constexpr int ATTEMPTS = 3;
 constexpr uint8_t SOURCE_ID = 1;
 
-double WireMs(size_t bytes) { return static_cast<double>(bytes) * 10.0 * 1000.0 / BAUD; }
-
-// Command and reply.
-constexpr size_t PLAIN_BYTES = 26 + 26;
-// Command and reply, then the reader's data packet (result, error, payload).
-constexpr size_t ReadBytes(size_t payload) { return PLAIN_BYTES + PACKET_HEADER_SIZE + 4 + payload + 2; }
-// Command and reply, the host's data packet (user, finger, level, template),
-// then the reader's verdict packet.
-constexpr size_t TEMPLATE_WRITE_BYTES = PLAIN_BYTES + (PACKET_HEADER_SIZE + 504 + 2) + (PACKET_HEADER_SIZE + 4 + 2);
-constexpr double DATA_PACKET_WAIT_MS = 10.0;
-
 double UploadIdealMs(int users) {
   return WireMs(2 * PLAIN_BYTES + ReadBytes(DEVICE_INFO_SIZE) + users * (PLAIN_BYTES + FINGERS * ReadBytes(TEMPLATE_SIZE)));
 }
-double DownloadIdealMs(int users) {
-  return WireMs(users * (PLAIN_BYTES + FINGERS * TEMPLATE_WRITE_BYTES)) + users * FINGERS * DATA_PACKET_WAIT_MS;
-}
-
-class QuietReport : public ITransferReport {
- public:
-  void Log(const std::u16string&) override {}
-  void Progress(int) override {}
-  bool CancelRequested() override { return false; }
-};
-
-double Ms(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
-}
+double DownloadIdealMs(int users) { return DownloadLimitMs(users, FINGERS); }
 
 // After a failed exchange the reader may still be sending its answer; the
 // next attempt starts on a quiet line.
@@ -96,17 +70,12 @@ int WrittenUsers(const SimReader& reader) {
 
 int main() {
   ScopedTempHome home;
-  // tmpfs where there is one, so the figures are the link's and not a disk's syncs.
-  const std::string base =
-      std::string(std::filesystem::exists("/dev/shm") ? "/dev/shm" : home.Root().c_str()) + "/veyra-bench-";
-  double load[1] = {0};
-  getloadavg(load, 1);
-  std::printf("load average %.1f\n", load[0]);
+  PrintLoadAverage();
 
   PtyBus bus("COM1");
   bus.AddReader({.id = SOURCE_ID, .users = USERS});
   for (int attempt = 1; attempt <= ATTEMPTS; ++attempt) bus.AddReader({.id = static_cast<uint8_t>(1 + attempt)});
-  bus.SetPacing(true, BAUD);
+  bus.SetPacing(true, BENCH_BAUD);
   if (!bus.Ok() || !bus.Start()) {
     std::fprintf(stderr, "whole_transfer_bench: no simulated reader\n");
     return 1;
@@ -123,8 +92,7 @@ int main() {
   std::string best;  // the attempt that stored the most users feeds the download
   int bestUsers = -1;
   for (int attempt = 1; attempt <= ATTEMPTS; ++attempt) {
-    directory = base + std::to_string(attempt) + "/";
-    std::filesystem::create_directories(directory);
+    directory = BenchStoreDirectory(home, std::to_string(attempt));
     if (store.Open(std::u16string(directory.begin(), directory.end())) != 0 ||
         connection.OpenLink(LINK_SERIAL, 0, 4, SOURCE_ID, false) != LINK_OPEN)
       return 1;
@@ -134,7 +102,7 @@ int main() {
     upload.newDeviceName = u"Bench";
     auto start = std::chrono::steady_clock::now();
     int result = RunTransfer(connection, store, upload, report);
-    double ms = Ms(start);
+    double ms = MsSince(start);
     int users = StoredUsers(store);
     Print("reader -> PC", attempt, ms, users, UploadIdealMs(users), result);
     store.Close();
@@ -163,7 +131,7 @@ int main() {
     download.selectedUserIds = selected;
     auto start = std::chrono::steady_clock::now();
     int result = RunTransfer(connection, store, download, report);
-    double ms = Ms(start);
+    double ms = MsSince(start);
     int users = WrittenUsers(*bus.Readers().at(attempt));
     Print("PC -> reader", attempt, ms, users, DownloadIdealMs(users), result);
     if (result == 0) break;

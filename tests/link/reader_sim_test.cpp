@@ -16,6 +16,7 @@
 #include "platform/ticks.h"
 #include "protocol/packet_frame.h"
 #include "reader-sim/reader_sim.h"
+#include "reader-sim/sim_options.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -490,6 +491,37 @@ TEST(ReaderSimUsb, DiscoveryOffersItsDrivesInOrderAndOpensOnlyTheOpenable) {
   ASSERT_TRUE(transport->Execute(cdb, ScsiDirection::In, record, length, 300));
   EXPECT_NE(std::string(reinterpret_cast<char*>(record), 32).find("FLASH"), std::string::npos);
   EXPECT_EQ(discovery.OpenedDrives(), (std::vector<std::string>{"sdc", "sdb"}));
+}
+
+// The faulty-memory reader is chosen by a user id, checked like the other settings.
+TEST(ReaderSimOptions, FlipUserTakesAUserIdAndRefusesAnythingElse) {
+  const struct {
+    const char* spec;
+    bool ok;
+    uint32_t flipUser;
+  } cases[] = {
+      {"id=2,flipuser=7", true, 7},
+      {"flipuser=4294967295", true, 4294967295u},
+      {"id=2", true, 0},
+      {"flipuser=0", false, 0},
+      {"flipuser=", false, 0},
+      {"flipuser", false, 0},
+      {"flipuser=-1", false, 0},
+      {"flipuser=4294967296", false, 0},
+      {"flipuser=7x", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.spec);
+    SimReaderConfig config;
+    std::string error;
+    EXPECT_EQ(ParseReaderSpec(c.spec, config, error), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(config.flipUser, c.flipUser);
+    } else {
+      EXPECT_EQ(error.rfind("bad value for flipuser", 0), 0u) << error;
+    }
+  }
+  EXPECT_NE(std::string(SimUsage()).find("flipuser=U"), std::string::npos);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -146,6 +147,52 @@ TEST_F(TransferViewsTest, ConnectionSettingLabelsItsFieldsAndRefusesABadId) {
   Find<QPushButton>(view, "ok")->click();
   EXPECT_EQ(boxes.Texts(), std::vector<std::u16string>{u"Please Input Correct Device ID"});
   EXPECT_FALSE(logic.WorkerRunning());
+}
+
+// The box is unticked at every opening, and a tick reaches the download: a
+// reader that keeps other bytes than it was given ends with the message.
+TEST_F(TransferViewsTest, VerifyBoxStartsUntickedAndItsTickVerifiesTheDownload) {
+  PtyBus bus("COM1");
+  ASSERT_TRUE(bus.Ok());
+  bus.AddReader({.id = 3, .password = "1234", .flipUser = 7});
+  ASSERT_TRUE(bus.Start());
+  ASSERT_FALSE(store.PutDevice(1, ReaderRecord({.id = 1, .name = u"Source"})));
+  ASSERT_FALSE(store.PutDevice(3, ReaderRecord({.id = 3, .name = u"Door"})));
+  ASSERT_EQ(store.AddEnrollUser(1, 7), STORE_OK);
+  ASSERT_EQ(store.AddTemplate(1, 7, 0, 0, FingerTemplate{}), STORE_OK);
+
+  CUpDownloadDlg logic(store, connection);
+  UpDownloadDlgView view(logic, nullptr);
+  view.Open();
+  auto* verify = Find<QCheckBox>(view, "verifyAfterWrite");
+  EXPECT_EQ(verify->text(), QStringLiteral("&Verify after writing"));
+  EXPECT_FALSE(verify->isChecked());
+  EXPECT_TRUE(verify->isEnabled());
+  verify->click();
+  EXPECT_TRUE(logic.verifyAfterWrite);
+  view.Open();
+  EXPECT_FALSE(verify->isChecked()) << "a new opening starts unticked";
+  EXPECT_FALSE(logic.verifyAfterWrite);
+
+  verify->click();
+  Find<QtReportCtrlWidget>(view, "uploadList")->selectRow(0);
+  Find<QtReportCtrlWidget>(view, "userList")->selectAll();
+  ASSERT_EQ(logic.downloadList.GetItemText(1, DEVICE_COL_ID), u"3");
+  logic.downloadList.SetCheck(1, true);
+  Find<QPushButton>(view, "fromPcToDevice")->click();
+  EXPECT_FALSE(verify->isEnabled()) << "not changed under a running transfer";
+  ASSERT_TRUE(ProcessUntil([&] { return !logic.WorkerRunning(); }));
+  EXPECT_TRUE(verify->isEnabled());
+  EXPECT_EQ(boxes.Texts(), std::vector<std::u16string>{u"1 FP Data did not read back the same after writing. "
+                                                       u"The log names the users and fingers."});
+}
+
+TEST_F(TransferViewsTest, VerifyBoxIsWordedInGerman) {
+  ASSERT_TRUE(UseGerman());
+  CUpDownloadDlg logic(store, connection);
+  UpDownloadDlgView view(logic, nullptr);
+  view.Open();
+  EXPECT_EQ(Find<QCheckBox>(view, "verifyAfterWrite")->text(), QStringLiteral("Nach dem Schreiben &prüfen"));
 }
 
 }  // namespace

@@ -296,6 +296,7 @@ SimAnswer SimReader::ExecuteData(uint16_t code, const uint8_t* data, size_t leng
     user.level[finger] = data[5];
     user.hasTemplate[finger] = true;
     std::memcpy(user.templates[finger].data(), data + 6, SIM_TEMPLATE_SIZE);
+    if (userId == config.flipUser) user.templates[finger][SIM_TEMPLATE_SIZE / 2] ^= 0xFF;
     user.pattern[finger] = PatternOfTemplate(user.templates[finger]);
     reply(0);
   }

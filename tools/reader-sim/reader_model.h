@@ -49,6 +49,9 @@ struct SimReaderConfig {
   // N >= 0: a finger or card turns up after N empty polls and a finger is
   // lifted after N release polls, as an operator would at the demo.
   int autoPresencePolls = -1;
+  // Every template written for this user is stored with its middle byte
+  // inverted, so reading it back gives other bytes than were sent; 0 = none.
+  uint32_t flipUser = 0;
   size_t maxUsers = 1000;
   size_t maxFingerprints = 2000;
 };

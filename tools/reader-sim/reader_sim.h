@@ -16,7 +16,8 @@
 //   Id(), Password() (14 bytes), DetectThreshold(), FirmwareVersion(),
 //   InIspMode(). Users: AddUser(SimReader::MakeUser(7, 1234, {0, 1})), User(id),
 //   Users(). Config `.users = N` creates users 1..N with cards 0xA10000 + id
-//   and templates of fingers 0 and 1.
+//   and templates of fingers 0 and 1; `.flipUser = U` stores every template
+//   written for user U with its middle byte inverted (a read-back differs).
 //   Every command of the reader's set is answered; replies carry the result
 //   word at 8 and the error code or reply data from 10, data packets their
 //   result at 8 and payload at 12. Codes it gives itself: 1 no finger, 25

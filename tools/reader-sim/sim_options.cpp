@@ -71,6 +71,9 @@ bool ParseReaderSpec(const std::string& text, SimReaderConfig& config, std::stri
     } else if (key == "auto") {
       ok = ParseNumber(value, 1000, n);
       config.autoPresencePolls = static_cast<int>(n);
+    } else if (key == "flipuser") {
+      ok = ParseNumber(value, 0xFFFFFFFFul, n) && n >= 1;
+      config.flipUser = static_cast<uint32_t>(n);
     } else if (key == "firmware") {
       ok = ParseFirmware(value, config.firmwareVersion);
     } else {
@@ -164,6 +167,8 @@ const char* SimUsage() {
          "                       password=TXT  device password, up to 14 bytes (default empty)\n"
          "                       users=N       N users with a card and two fingerprints\n"
          "                       firmware=A.B.C.D, threshold=1..5, auto=POLLS\n"
+         "                       flipuser=U    store every template written for user U with\n"
+         "                                     its middle byte inverted (a faulty memory)\n"
          "                     repeat for several readers; a packet for id 0 is answered by the\n"
          "                     first reader only\n"
          "  --baud RATE        the readers' baud rate (9600 .. 115200) and the pacing rate\n"

@@ -16,7 +16,7 @@ struct SimOptions {
   bool help = false;
 };
 
-// "id=1,password=1234,users=20,firmware=1.2.3.4,threshold=3,auto=2".
+// "id=1,password=1234,users=20,firmware=1.2.3.4,threshold=3,auto=2,flipuser=7".
 bool ParseReaderSpec(const std::string& text, SimReaderConfig& config, std::string& error);
 bool ParseSimOptions(int argc, char** argv, SimOptions& options, std::string& error);
 // 9600 .. 115200 -> 1 .. 5; 0 for any other rate.

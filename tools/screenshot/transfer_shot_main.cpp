@@ -1,6 +1,8 @@
 // Draws the Upload/Download window in the middle of a transfer into a PNG,
 // for the README: the users of "Main Hall" (reader 5) go to readers 2 and 7
-// on COM1, which answer at 115200 baud. Usage: veyra-transfer-screenshot OUTPUT.png
+// on COM1, which answer at 115200 baud, with verify after writing ticked;
+// reader 7 spoils user 103's templates, so the log shows what a failed
+// verify looks like. Usage: veyra-transfer-screenshot OUTPUT.png
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -59,7 +61,7 @@ int main(int argc, char** argv) {
 
   PtyBus bus("COM1");
   bus.AddReader({.id = 2, .password = "1111"});
-  bus.AddReader({.id = 7, .password = "7777"});
+  bus.AddReader({.id = 7, .password = "7777", .flipUser = 103});
   bus.SetPacing(true, 115200);
   bus.Start();
 
@@ -78,6 +80,8 @@ int main(int argc, char** argv) {
     for (int row = 0; row < dialog.userList.GetItemCount(); ++row) dialog.userList.SetSelected(row, true);
     dialog.downloadList.SetCheck(0, true);
     dialog.downloadList.SetCheck(2, true);
+    dialog.verifyAfterWrite = true;
+    view.DataToControls();  // the box shows the tick, as the operator's click would
     dialog.OnFromPcToDevice();
 
     QTimer poll;

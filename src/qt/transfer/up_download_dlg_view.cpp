@@ -1,5 +1,6 @@
 #include "qt/transfer/up_download_dlg_view.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -38,12 +39,14 @@ UpDownloadDlgView::UpDownloadDlgView(CUpDownloadDlg& logicRef, QWidget* parent)
       fromDeviceToPc(NewButton(this, "fromDeviceToPc")),
       fromPcToDevice(NewButton(this, "fromPcToDevice")),
       selectAll(NewButton(this, "selectAll")),
-      closeButton(NewButton(this, "close")) {
+      closeButton(NewButton(this, "close")),
+      verifyAfterWrite(new QCheckBox(this)) {
   uploadList->setObjectName(QStringLiteral("uploadList"));
   userList->setObjectName(QStringLiteral("userList"));
   downloadList->setObjectName(QStringLiteral("downloadList"));
   progress->setObjectName(QStringLiteral("progress"));
   logPane->setObjectName(QStringLiteral("log"));
+  verifyAfterWrite->setObjectName(QStringLiteral("verifyAfterWrite"));
   progress->setRange(PROGRESS_MIN, PROGRESS_MAX);
   new QtEditLogField(logPane, dialog.log);
 
@@ -61,6 +64,7 @@ UpDownloadDlgView::UpDownloadDlgView(CUpDownloadDlg& logicRef, QWidget* parent)
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(fromDeviceToPc);
   buttons->addWidget(fromPcToDevice);
+  buttons->addWidget(verifyAfterWrite);
   buttons->addWidget(selectAll);
   buttons->addStretch(1);
   buttons->addWidget(closeButton);
@@ -73,6 +77,7 @@ UpDownloadDlgView::UpDownloadDlgView(CUpDownloadDlg& logicRef, QWidget* parent)
   connect(fromDeviceToPc, &QPushButton::clicked, this, [this] { dialog.OnFromDeviceToPc(); });
   connect(fromPcToDevice, &QPushButton::clicked, this, [this] { dialog.OnFromPcToDevice(); });
   connect(closeButton, &QPushButton::clicked, this, [this] { dialog.OnClose(); });
+  connect(verifyAfterWrite, &QCheckBox::toggled, this, [this](bool ticked) { dialog.verifyAfterWrite = ticked; });
   // After the list widget's own handler, so the list already holds the new selection.
   connect(uploadList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { dialog.OnUploadListClick(); });
@@ -92,12 +97,20 @@ void UpDownloadDlgView::DataToControls() {
   selectAll->setText(ToQString(t.selectAll));
   selectAll->setVisible(dialog.selectAllVisible);
   closeButton->setText(ToQString(t.close));
+  {
+    const QSignalBlocker quiet(verifyAfterWrite);
+    verifyAfterWrite->setText(ToQString(t.verifyAfterWrite));
+    verifyAfterWrite->setChecked(dialog.verifyAfterWrite);
+  }
   progress->setValue(dialog.progressPosition);
 
   for (QWidget* control : {static_cast<QWidget*>(uploadList), static_cast<QWidget*>(userList),
-                           static_cast<QWidget*>(downloadList), static_cast<QWidget*>(closeButton)})
+                           static_cast<QWidget*>(downloadList), static_cast<QWidget*>(closeButton),
+                           static_cast<QWidget*>(verifyAfterWrite)})
     control->setEnabled(dialog.controlsEnabled);
   fromDeviceToPc->setEnabled(dialog.fromDeviceToPcEnabled);
   fromPcToDevice->setEnabled(dialog.fromPcToDeviceEnabled);
   ShowBusyCursor(this, dialog.WorkerRunning());
 }
+
+void UpDownloadDlgView::ControlsToData() { dialog.verifyAfterWrite = verifyAfterWrite->isChecked(); }

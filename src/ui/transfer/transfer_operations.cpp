@@ -132,11 +132,45 @@ int UploadNewDevice(CCommunication& reader, CRecordStore& store, TransferJob& jo
   return result;
 }
 
+// One download's run: what it works on and the templates it has read back.
+struct DownloadRun {
+  CCommunication& reader;
+  CRecordStore& store;
+  TransferJob& job;
+  ITransferReport& report;
+  uint64_t verified = 0;  // templates read back and compared
+};
+
+// A template just written, read back from the reader and compared. A
+// difference or a refused read is logged and counted, and `held` stays false;
+// a lost link is returned for the caller to end on.
+int VerifyTemplate(DownloadRun& run, uint32_t user, uint8_t finger, const FingerTemplate& written, bool& held) {
+  FingerTemplate stored;
+  const int result = run.reader.ReadTemplate(user, finger, &stored);
+  held = false;
+  if (result == RESULT_LINK_FAILURE) return result;
+  ++run.verified;
+  if (result != RESULT_OK) {
+    run.report.Log(
+        FormatText(LoadResString(IDS_VERIFY_FP_REFUSED), {Number(user), Number(finger), GetResultText(result)}));
+    ++run.job.verifyMismatches;
+  } else if (std::memcmp(stored.bytes, written.bytes, sizeof stored.bytes) != 0) {
+    run.report.Log(FormatText(LoadResString(IDS_VERIFY_FP_DIFFERS), {Number(user), Number(finger)}));
+    ++run.job.verifyMismatches;
+  } else {
+    held = true;
+  }
+  return RESULT_OK;
+}
+
 // Writes one user of the source device to the reader on the open link and,
 // for a registered target, records what it took. `ended` is set when the
 // result ends the whole transfer.
-int WriteUser(CCommunication& reader, CRecordStore& store, uint8_t source, uint32_t user, const uint8_t* target,
-              int lastResult, ITransferReport& report, bool& ended) {
+int WriteUser(DownloadRun& run, uint32_t user, const uint8_t* target, int lastResult, bool& ended) {
+  CCommunication& reader = run.reader;
+  CRecordStore& store = run.store;
+  ITransferReport& report = run.report;
+  const uint8_t source = run.job.sourceDeviceId;
   EnrollHeader header{};
   if (store.GetEnrollHeader(source, user, header) != STORE_OK) {
     report.Log(FormatText(LoadResString(IDS_USER_RECORD_GONE), {Number(user)}));
@@ -144,6 +178,7 @@ int WriteUser(CCommunication& reader, CRecordStore& store, uint8_t source, uint3
   }
   int result = lastResult;
   bool recorded = false;
+  // Cards are not read back: the reader gives a card only by user index.
   if (header.cardId != 0) {
     result = reader.WriteCard(header.userId, header.cardId, header.level);
     if (EndsDownload(result)) {
@@ -176,22 +211,33 @@ int WriteUser(CCommunication& reader, CRecordStore& store, uint8_t source, uint3
     }
     if (result != RESULT_OK) {
       report.Log(FormatText(LoadResString(IDS_DOWNLOAD_FP_FAILED),
-                            {Number(user), Number(finger), GetResultText(result)}));
-    } else {
-      report.Log(FormatText(LoadResString(IDS_DOWNLOAD_FP_DONE), {Number(user), Number(finger)}));
-      if (target) {
-        if (!recorded) store.AddEnrollUser(*target, user);
-        recorded = true;
-        // Level byte 0: what the target was given is not recorded.
-        store.AddTemplate(*target, user, finger, 0, fingerTemplate);
-      }
+                            {Number(user), Number(finger), GetResultText(result)}) +
+                 u"\r\n");
+      continue;
     }
-    report.Log(u"\r\n");
+    report.Log(FormatText(LoadResString(IDS_DOWNLOAD_FP_DONE), {Number(user), Number(finger)}) + u"\r\n");
+    if (run.job.verifyAfterWrite) {
+      // The write's result stays the last command's result; only a lost link counts.
+      bool held = false;
+      if (VerifyTemplate(run, header.userId, finger, fingerTemplate, held) == RESULT_LINK_FAILURE) {
+        ended = true;
+        return RESULT_LINK_FAILURE;
+      }
+      if (!held) continue;
+    }
+    if (target) {
+      if (!recorded) store.AddEnrollUser(*target, user);
+      recorded = true;
+      // Level byte 0: what the target was given is not recorded.
+      store.AddTemplate(*target, user, finger, 0, fingerTemplate);
+    }
   }
   return result;
 }
 
-int Download(CCommunication& reader, CRecordStore& store, const TransferJob& job, ITransferReport& report) {
+int Download(DownloadRun& run) {
+  const TransferJob& job = run.job;
+  ITransferReport& report = run.report;
   const bool registered = job.operation == OP_DOWNLOAD_REGISTERED;
   const uint64_t users = job.selectedUserIds.size();
   const uint64_t targets = registered ? job.targetDeviceIds.size() : 1;
@@ -201,7 +247,7 @@ int Download(CCommunication& reader, CRecordStore& store, const TransferJob& job
     if (registered) {
       target = &job.targetDeviceIds[i];
       report.Log(FormatText(LoadResString(IDS_CONNECTING_DEVICE), {Number(*target)}));
-      if (ConnectDevice(reader, store, *target, true, false, true) != LINK_OPEN) {
+      if (ConnectDevice(run.reader, run.store, *target, true, false, true) != LINK_OPEN) {
         report.Log(u" : " + LoadResString(IDS_FAIL_WORD) + u"\r\n");
         continue;
       }
@@ -213,7 +259,7 @@ int Download(CCommunication& reader, CRecordStore& store, const TransferJob& job
         return RESULT_OK;
       }
       bool ended = false;
-      result = WriteUser(reader, store, job.sourceDeviceId, job.selectedUserIds[j], target, result, report, ended);
+      result = WriteUser(run, job.selectedUserIds[j], target, result, ended);
       if (ended) return result;
       report.Progress(Percent(users * i + j + 1, users * targets));
     }
@@ -233,8 +279,16 @@ int RunTransfer(CCommunication& connection, CRecordStore& store, TransferJob& jo
     case OP_UPLOAD_NEW_DEVICE:
       return UploadNewDevice(connection, store, job, report);
     case OP_DOWNLOAD_REGISTERED:
-    case OP_DOWNLOAD_NEW_DEVICE:
-      return Download(connection, store, job, report);
+    case OP_DOWNLOAD_NEW_DEVICE: {
+      job.verifyMismatches = 0;
+      DownloadRun run{connection, store, job, report};
+      const int result = Download(run);
+      // However the run ended, the log closes with what was checked.
+      if (job.verifyAfterWrite)
+        report.Log(FormatText(LoadResString(IDS_VERIFY_COUNT),
+                              {Number(static_cast<long long>(run.verified)), Number(job.verifyMismatches)}));
+      return result;
+    }
     default:
       return RESULT_LINK_FAILURE;
   }

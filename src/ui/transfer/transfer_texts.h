@@ -35,6 +35,13 @@ constexpr uint32_t IDS_SUCCESS_WORD = 62319;
 // A selected user whose record went away, and a flagged finger without its template.
 constexpr uint32_t IDS_USER_RECORD_GONE = 62322;
 constexpr uint32_t IDS_TEMPLATE_MISSING = 62323;
+// Verify after writing: the check box, a template that read back different or
+// whose read was refused, the count that ends the log, and the closing message.
+constexpr uint32_t IDS_VERIFY_AFTER_WRITE = 62324;
+constexpr uint32_t IDS_VERIFY_FP_DIFFERS = 62325;
+constexpr uint32_t IDS_VERIFY_FP_REFUSED = 62326;
+constexpr uint32_t IDS_VERIFY_COUNT = 62327;
+constexpr uint32_t IDS_VERIFY_MISMATCH_MESSAGE = 62328;
 
 // Connection Setting.
 constexpr uint32_t IDS_CONNECTION_SETTING_CAPTION = 62320;

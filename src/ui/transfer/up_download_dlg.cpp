@@ -81,6 +81,7 @@ void CUpDownloadDlg::OnInitDialog() {
   texts.close = LoadResString(IDS_CLOSE_BUTTON);
   texts.selectAll = LoadResString(IDS_SELECT_ALL);
   texts.cancel = LoadResString(IDS_CANCEL_BUTTON);
+  texts.verifyAfterWrite = LoadResString(IDS_VERIFY_AFTER_WRITE);
   fromDeviceToPcText = texts.fromDeviceToPc;
   fromPcToDeviceText = texts.fromPcToDevice;
   userGroupTitle = LoadResString(IDS_USER_LIST_GROUP);
@@ -94,6 +95,7 @@ void CUpDownloadDlg::OnInitDialog() {
 
   progressPosition = PROGRESS_MIN;
   selectAllVisible = false;
+  verifyAfterWrite = false;
   controlsEnabled = fromDeviceToPcEnabled = fromPcToDeviceEnabled = true;
   sourceDeviceId = -1;
   selectedUserIds.clear();
@@ -155,6 +157,7 @@ bool CUpDownloadDlg::StartWorker(int code) {
   next->selectedUserIds = selectedUserIds;
   next->targetDeviceIds = targetDeviceIds;
   next->newDeviceName = newDeviceName;
+  next->verifyAfterWrite = verifyAfterWrite && (code == OP_DOWNLOAD_REGISTERED || code == OP_DOWNLOAD_NEW_DEVICE);
   std::copy(std::begin(newDevicePassword), std::end(newDevicePassword), next->newDevicePassword);
   job = next;
   auto report = std::make_shared<Report>(log, cancelRequested, mailbox);
@@ -218,8 +221,12 @@ void CUpDownloadDlg::OnWorkDone(int code, int result) {
   } else {
     fromPcToDeviceText = texts.fromPcToDevice;
   }
+  const int mismatches = job->verifyMismatches;
   job.reset();
   DataToControls();
+  // Last, over a window that shows the finished run.
+  if (mismatches > 0)
+    MessageBox(FormatText(LoadResString(IDS_VERIFY_MISMATCH_MESSAGE), {DecimalText(mismatches)}));
 }
 
 void CUpDownloadDlg::OnUploadListClick() {

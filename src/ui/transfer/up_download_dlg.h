@@ -26,7 +26,8 @@ constexpr int PROGRESS_MAX = 100;
 enum TransferDeviceColumn { DEVICE_COL_ID, DEVICE_COL_NAME };
 
 struct UpDownloadTexts {
-  std::u16string caption, uploadDevice, downloadDevice, fromDeviceToPc, fromPcToDevice, close, selectAll, cancel;
+  std::u16string caption, uploadDevice, downloadDevice, fromDeviceToPc, fromPcToDevice, close, selectAll, cancel,
+      verifyAfterWrite;
 };
 
 class CUpDownloadDlg : public CDialog {
@@ -63,6 +64,9 @@ class CUpDownloadDlg : public CDialog {
   bool fromDeviceToPcEnabled = true, fromPcToDeviceEnabled = true;
   bool selectAllVisible = false;
   int progressPosition = PROGRESS_MIN;
+  // "Verify after writing": the downloads read each written template back.
+  // Unticked at every opening, so a slower run is always the operator's choice.
+  bool verifyAfterWrite = false;
   CEditLog log{TRANSFER_LOG_INTERVAL_MS};
 
   int operation = 0;

@@ -21,31 +21,7 @@ std::string ReadWholeFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-FingerTemplate Filled(uint8_t value) {
-  FingerTemplate t;
-  std::memset(t.bytes, value, sizeof t.bytes);
-  return t;
-}
-
-class PcToDeviceTest : public TransferTest {
- protected:
-  // Source device 1 on the PC: user u has card 100 + u (none for `noCard`)
-  // and the templates of `fingers`, each filled with u * 16 + finger.
-  void AddSourceUser(uint32_t user, std::initializer_list<uint8_t> fingers, bool noCard = false) {
-    ASSERT_EQ(store.AddEnrollUser(1, user), STORE_OK);
-    if (!noCard) {
-      ASSERT_EQ(store.SetEnrollCard(1, user, 100 + user), STORE_OK);
-    }
-    for (uint8_t finger : fingers)
-      ASSERT_EQ(store.AddTemplate(1, user, finger, 1, Filled(static_cast<uint8_t>(user * 16 + finger))),
-                STORE_OK);
-  }
-  void OpenOnSource() {
-    Open();
-    ClickSource(1);
-    SelectAllUsers();
-  }
-};
+class PcToDeviceTest : public TransferTest {};
 
 TEST_F(PcToDeviceTest, AnUnreachableTargetIsOneFailLineAndTheNextIsServed) {
   StartBus({{.id = 3, .password = "1234"}});

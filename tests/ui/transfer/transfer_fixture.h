@@ -119,6 +119,28 @@ class TransferTest : public testing::Test {
       if (dialog.downloadList.GetItemText(row, DEVICE_COL_ID) == U(std::to_string(id)))
         dialog.downloadList.SetCheck(row, true);
   }
+  // Source device 1 on the PC: user u has card 100 + u (none for `noCard`)
+  // and the templates of `fingers`, each filled with u * 16 + finger.
+  void AddSourceUser(uint32_t user, std::initializer_list<uint8_t> fingers, bool noCard = false) {
+    ASSERT_EQ(store.AddEnrollUser(1, user), STORE_OK);
+    if (!noCard) {
+      ASSERT_EQ(store.SetEnrollCard(1, user, 100 + user), STORE_OK);
+    }
+    for (uint8_t finger : fingers)
+      ASSERT_EQ(store.AddTemplate(1, user, finger, 1, Filled(static_cast<uint8_t>(user * 16 + finger))),
+                STORE_OK);
+  }
+  static FingerTemplate Filled(uint8_t value) {
+    FingerTemplate t;
+    std::memset(t.bytes, value, sizeof t.bytes);
+    return t;
+  }
+  // The dialog open on source device 1 with all its users selected.
+  void OpenOnSource() {
+    Open();
+    ClickSource(1);
+    SelectAllUsers();
+  }
   std::vector<std::u16string> Column(const CReportCtrl& list, int column) {
     std::vector<std::u16string> texts;
     for (int row = 0; row < list.GetItemCount(); ++row) texts.push_back(list.GetItemText(row, column));
