@@ -37,7 +37,7 @@ void CCliProgress::ClearLine() {
 }
 
 void CCliProgress::DrawLine() {
-  if (!terminal || progress.empty()) return;
+  if (!terminal || progress.empty() || drawn == progress) return;
   std::fputs(CLEAR_LINE, output);
   std::fputs(progress.c_str(), output);
   drawn = progress;

@@ -29,6 +29,7 @@ class CCliTransferReport : public ITransferReport, public IMessageBoxes {
       connecting.push_back(FormatText(LoadResString(IDS_CONNECTING_DEVICE), {DecimalText(target)}));
     // Ctrl-C only marks the run; the transfer stops at its next check.
     interrupt.SetHandler([] {});
+    if (total) progress.Show(0, total);
   }
   ~CCliTransferReport() override {
     progress.Finish();
@@ -211,5 +212,6 @@ CommandOutput RunDownload(CCliSession& session, const CliRequest& request) {
                                  {"verified", job.verifyAfterWrite},
                                  {"verifyMismatches", job.verifyMismatches}},
           std::to_string(job.selectedUserIds.size()) + " users of device " + std::to_string(job.sourceDeviceId) +
-              " downloaded to device " + names + "\n"};
+              (job.targetDeviceIds.size() > 1 ? " downloaded to devices " : " downloaded to device ") + names +
+              "\n"};
 }
