@@ -76,13 +76,20 @@ void AddDeviceIdArgument(CLI::App& command, int& id,
       ->check(CLI::Range(1, 255));
 }
 
-void AddLinkOptions(CLI::App& command, std::string& port, std::string& baud) {
-  command.add_option("--port", port, "COM port the reader is on (COM1-COM8)")
-      ->required()
-      ->check(CLI::IsMember(PortNames(), CLI::ignore_case));
-  command.add_option("--baud", baud, "baud rate (9600, 19200, 38400, 57600 or 115200)")
-      ->required()
-      ->check(CLI::IsMember(BaudNames()));
+// Required, or else each needs the other. Returns --port.
+CLI::Option* AddLinkOptions(CLI::App& command, std::string& port, std::string& baud, bool required = true,
+                            const std::string& whose = "the reader is on") {
+  CLI::Option* portOption = command.add_option("--port", port, "COM port " + whose + " (COM1-COM8)")
+                                ->required(required)
+                                ->check(CLI::IsMember(PortNames(), CLI::ignore_case));
+  CLI::Option* baudOption = command.add_option("--baud", baud, "baud rate (9600, 19200, 38400, 57600 or 115200)")
+                                ->required(required)
+                                ->check(CLI::IsMember(BaudNames()));
+  if (!required) {
+    portOption->needs(baudOption);
+    baudOption->needs(portOption);
+  }
+  return portOption;
 }
 
 // --user U, once per user.
@@ -212,15 +219,10 @@ CliParseResult ParseCommandLine(int argc, const char* const* argv, CliRequest& r
   AddUserSelection(*upload, request.userIds);
   upload->add_option("--name", request.name, "register a reader that is not registered under this name")
       ->check(StorableText(TextKind::Name, DEVICE_NAME_LIMIT, "the name"));
-  CLI::Option* uploadPort =
-      upload->add_option("--port", port, "COM port of a reader that is not registered (COM1-COM8)")
-          ->check(CLI::IsMember(PortNames(), CLI::ignore_case));
-  CLI::Option* uploadBaud = upload->add_option("--baud", baud, "its baud rate (9600, 19200, 38400, 57600 or 115200)")
-                                ->check(CLI::IsMember(BaudNames()));
-  CLI::Option* uploadUsb = upload->add_flag("--usb", request.usb, "a reader that is not registered is on the USB link");
-  uploadPort->needs(uploadBaud);
-  uploadBaud->needs(uploadPort);
-  uploadUsb->excludes(uploadPort)->excludes(uploadBaud);
+  AddLinkOptions(*upload, port, baud, false, "of a reader that is not registered");
+  upload->add_flag("--usb", request.usb, "a reader that is not registered is on the USB link")
+      ->excludes("--port")
+      ->excludes("--baud");
   upload->add_option("--password", request.password, "device password of a reader that is not registered")
       ->check(StorableText(TextKind::Password, DEVICE_PASSWORD_LIMIT, "the password"));
 
