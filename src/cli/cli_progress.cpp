@@ -15,7 +15,8 @@ CCliProgress::CCliProgress(std::FILE* stream, bool isTerminal, Clock clock)
 CCliProgress::CCliProgress() : CCliProgress(stderr, isatty(STDERR_FILENO) == 1, TickMs) {}
 
 std::string ProgressLineText(uint64_t done, uint64_t total, uint64_t elapsedMs) {
-  std::string line = std::to_string(done) + "/" + (total ? std::to_string(total) : std::string("?")) + " users";
+  std::string line =
+      std::to_string(done) + "/" + (total ? std::to_string(total) : std::string("?")) + " users";
   if (done == 0 || elapsedMs == 0) return line;
   const double rate = static_cast<double>(done) * 1000.0 / static_cast<double>(elapsedMs);
   char text[64];

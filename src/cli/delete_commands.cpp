@@ -65,7 +65,8 @@ class CHeadlessEmployeeManage {
 std::vector<uint32_t> StillRecorded(CRecordStore& store, uint8_t deviceId, const std::vector<uint32_t>& ids) {
   std::vector<uint32_t> left;
   for (const EnrolledUser& user : ReadEnrolledUsers(store, deviceId))
-    if (ids.empty() || std::find(ids.begin(), ids.end(), user.userId) != ids.end()) left.push_back(user.userId);
+    if (ids.empty() || std::find(ids.begin(), ids.end(), user.userId) != ids.end())
+      left.push_back(user.userId);
   return left;
 }
 
@@ -84,9 +85,10 @@ CommandOutput RunDeleteUsers(CCliSession& session, const CliRequest& request) {
     const auto userId = static_cast<uint32_t>(id);
     const int row = manage.RowOf(userId);
     if (row < 0) {
-      session.messages.Show(FromUtf8("User " + std::to_string(userId) + " is not in the user list of device " +
-                                     std::to_string(deviceId) + "; nothing was deleted."),
-                            {}, MB_ICON_ERROR, MB_BUTTONS_OK);
+      session.messages.Show(
+          FromUtf8("User " + std::to_string(userId) + " is not in the user list of device " +
+                   std::to_string(deviceId) + "; nothing was deleted."),
+          {}, MB_ICON_ERROR, MB_BUTTONS_OK);
       return {EXIT_WORK_FAILED};
     }
     manage.dialog.userList.SetCheck(row, true);

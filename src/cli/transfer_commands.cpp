@@ -84,7 +84,8 @@ class CCliTransferReport : public ITransferReport, public IMessageBoxes {
 // Runs the job as the dialog's worker does and ends as its OnWorkDone does:
 // the result's message, "User is empty" for a new reader without users.
 // Ctrl-C leaves the cancel text as the last word.
-int RunJob(CCliSession& session, TransferJob& job, uint64_t steps, std::vector<uint8_t>* unreached = nullptr) {
+int RunJob(CCliSession& session, TransferJob& job, uint64_t steps,
+           std::vector<uint8_t>* unreached = nullptr) {
   CRecordStore& store = session.process.store;
   CCliTransferReport report(session, store, job, steps);
   int result = 0;
@@ -96,8 +97,10 @@ int RunJob(CCliSession& session, TransferJob& job, uint64_t steps, std::vector<u
     else if (result != RESULT_OK && result != TRANSFER_NOT_CONNECTED)
       report.Show(GetResultText(result), {}, MB_ICON_NONE, MB_BUTTONS_OK);
     if (job.readerHadNoUsers)
-      report.Show(LoadResString(IDS_USER_IS_EMPTY), LoadResString(IDS_MSG_CAPTION), MB_ICON_NONE, MB_BUTTONS_OK);
-    if (session.interrupt.Interrupted() && !report.cancelLogged) report.Log(LoadResString(IDS_OPERATION_CANCELED) + u"\r\n");
+      report.Show(LoadResString(IDS_USER_IS_EMPTY), LoadResString(IDS_MSG_CAPTION), MB_ICON_NONE,
+                  MB_BUTTONS_OK);
+    if (session.interrupt.Interrupted() && !report.cancelLogged)
+      report.Log(LoadResString(IDS_OPERATION_CANCELED) + u"\r\n");
   }
   if (unreached) *unreached = report.unreached;
   if (session.interrupt.Interrupted()) return EXIT_INTERRUPTED;
@@ -128,7 +131,8 @@ bool SelectUsers(CCliSession& session, uint8_t deviceId, const std::vector<int64
     return false;
   }
   for (uint32_t id : listed)
-    if (std::find(wanted.begin(), wanted.end(), static_cast<int64_t>(id)) != wanted.end()) selected.push_back(id);
+    if (std::find(wanted.begin(), wanted.end(), static_cast<int64_t>(id)) != wanted.end())
+      selected.push_back(id);
   return true;
 }
 
@@ -154,9 +158,10 @@ CommandOutput RunUpload(CCliSession& session, const CliRequest& request) {
   } else {
     if (request.name.empty() || !request.linkGiven || !request.userIds.empty()) {
       session.messages.Show(
-          FromUtf8("Device " + std::to_string(deviceId) +
-                   " is not registered: give --name and --port with --baud, or --usb, to connect and register it "
-                   "with all its users (--user needs a registered reader)."),
+          FromUtf8(
+              "Device " + std::to_string(deviceId) +
+              " is not registered: give --name and --port with --baud, or --usb, to connect and register it "
+              "with all its users (--user needs a registered reader)."),
           {}, MB_ICON_ERROR, MB_BUTTONS_OK);
       return {EXIT_BAD_USAGE};
     }
@@ -171,10 +176,13 @@ CommandOutput RunUpload(CCliSession& session, const CliRequest& request) {
 
   std::vector<uint32_t> users = job.selectedUserIds;
   if (!registered)
-    for (const EnrolledUser& user : ReadEnrolledUsersInStoreOrder(store, deviceId)) users.push_back(user.userId);
-  return {EXIT_OK,
-          nlohmann::ordered_json{{"deviceId", deviceId}, {"registeredNow", !registered}, {"users", Ids(users)}},
-          std::to_string(users.size()) + " users uploaded from device " + std::to_string(deviceId) + " to the PC\n"};
+    for (const EnrolledUser& user : ReadEnrolledUsersInStoreOrder(store, deviceId))
+      users.push_back(user.userId);
+  return {
+      EXIT_OK,
+      nlohmann::ordered_json{{"deviceId", deviceId}, {"registeredNow", !registered}, {"users", Ids(users)}},
+      std::to_string(users.size()) + " users uploaded from device " + std::to_string(deviceId) +
+          " to the PC\n"};
 }
 
 CommandOutput RunDownload(CCliSession& session, const CliRequest& request) {
@@ -189,11 +197,13 @@ CommandOutput RunDownload(CCliSession& session, const CliRequest& request) {
   if (!RequireRegistered(session, job.sourceDeviceId)) return {EXIT_WORK_FAILED};
   for (uint8_t target : job.targetDeviceIds)
     if (!RequireRegistered(session, target)) return {EXIT_WORK_FAILED};
-  if (!SelectUsers(session, job.sourceDeviceId, request.userIds, job.selectedUserIds)) return {EXIT_WORK_FAILED};
+  if (!SelectUsers(session, job.sourceDeviceId, request.userIds, job.selectedUserIds))
+    return {EXIT_WORK_FAILED};
   job.verifyAfterWrite = request.verify;
 
   std::vector<uint8_t> unreached;
-  const int exitCode = RunJob(session, job, job.selectedUserIds.size() * job.targetDeviceIds.size(), &unreached);
+  const int exitCode =
+      RunJob(session, job, job.selectedUserIds.size() * job.targetDeviceIds.size(), &unreached);
   if (exitCode != EXIT_OK) return {exitCode};
   // A reader that could not be connected, or templates that read back
   // different, fail the run; the log has said which.
@@ -211,7 +221,8 @@ CommandOutput RunDownload(CCliSession& session, const CliRequest& request) {
                                  {"users", Ids(job.selectedUserIds)},
                                  {"verified", job.verifyAfterWrite},
                                  {"verifyMismatches", job.verifyMismatches}},
-          std::to_string(job.selectedUserIds.size()) + " users of device " + std::to_string(job.sourceDeviceId) +
-              (job.targetDeviceIds.size() > 1 ? " downloaded to devices " : " downloaded to device ") + names +
-              "\n"};
+          std::to_string(job.selectedUserIds.size()) + " users of device " +
+              std::to_string(job.sourceDeviceId) +
+              (job.targetDeviceIds.size() > 1 ? " downloaded to devices " : " downloaded to device ") +
+              names + "\n"};
 }

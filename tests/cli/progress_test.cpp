@@ -73,7 +73,8 @@ void PlayTransfer(ProgressOutput& out) {
   p.Log(u" : Success\r\n");
   for (uint64_t user = 1; user <= 3; ++user) {
     out.nowMs += 500;
-    p.Log(u"Downloading " + std::u16string(1, static_cast<char16_t>(u'0' + user)) + u" user's 0 FP Data is successed.");
+    p.Log(u"Downloading " + std::u16string(1, static_cast<char16_t>(u'0' + user)) +
+          u" user's 0 FP Data is successed.");
     p.Log(u"\r\n");
     p.Show(user, 3);
   }
@@ -83,12 +84,9 @@ void PlayTransfer(ProgressOutput& out) {
 
 // The message comes out whole; the log line it interrupted ends after it.
 const std::vector<std::string> LOG_LINES = {
-    "Please check connection with the device.",
-    "Connecting 2 Device... : Success",
-    "Downloading 1 user's 0 FP Data is successed.",
-    "Downloading 2 user's 0 FP Data is successed.",
-    "Downloading 3 user's 0 FP Data is successed.",
-    "Operation is Canceled",
+    "Please check connection with the device.",     "Connecting 2 Device... : Success",
+    "Downloading 1 user's 0 FP Data is successed.", "Downloading 2 user's 0 FP Data is successed.",
+    "Downloading 3 user's 0 FP Data is successed.", "Operation is Canceled",
 };
 
 TEST(CliProgress, OnATerminalTheProgressLineNeverBreaksIntoALogLine) {

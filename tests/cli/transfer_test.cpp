@@ -19,8 +19,8 @@ class TransferCommandTest : public VeyractlTest {
   // `upload` of a reader that is not registered yet, over COM1 at 115200.
   VeyractlRun UploadNew(uint8_t id, const std::string& name, const std::string& password,
                         std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {"upload", std::to_string(id), "--name", name, "--port", "COM1", "--baud",
-                                     "115200"};
+    std::vector<std::string> args = {"upload", std::to_string(id), "--name", name, "--port",
+                                     "COM1",   "--baud",           "115200"};
     if (!password.empty()) args.insert(args.end(), {"--password", password});
     args.insert(args.end(), extra.begin(), extra.end());
     return Run(args);
@@ -157,8 +157,11 @@ TEST_F(TransferCommandTest, UploadRefusalsRegisterNothing) {
       {{"upload", "4", "--name", "Gate", "--port", "COM1"}, 2, "--baud"},
       {{"upload", "4", "--name", "Gate", "--usb", "--port", "COM1", "--baud", "115200"}, 2, "excludes"},
       // The reader wants its password, and a script cannot type one.
-      {{"upload", "4", "--name", "Gate", "--port", "COM1", "--baud", "115200"}, 1, "Please Input Device Password"},
-      {{"upload", "4", "--name", "Gate", "--port", "COM1", "--baud", "115200", "--password", "9999"}, 1,
+      {{"upload", "4", "--name", "Gate", "--port", "COM1", "--baud", "115200"},
+       1,
+       "Please Input Device Password"},
+      {{"upload", "4", "--name", "Gate", "--port", "COM1", "--baud", "115200", "--password", "9999"},
+       1,
        "Password is not correct"},
       // No reader 9 on the line.
       {{"upload", "9", "--name", "Gate", "--port", "COM1", "--baud", "115200"}, 1, "connection"},
@@ -181,7 +184,8 @@ TEST_F(TransferCommandTest, DownloadWritesThePcsUsersToEachReaderAndRecordsThem)
   Add("Back", 2);
   Add("Side", 3, "3333");
 
-  nlohmann::json result = RunJson({"download", "--from", "1", "--to", "2,3", "--user", "4", "--user", "2", "--json"});
+  nlohmann::json result =
+      RunJson({"download", "--from", "1", "--to", "2,3", "--user", "4", "--user", "2", "--json"});
   EXPECT_EQ(result["from"], 1);
   EXPECT_EQ(result["to"], nlohmann::json::parse("[2, 3]"));
   EXPECT_EQ(result["users"], nlohmann::json::parse("[2, 4]"));  // in the list's order
@@ -238,7 +242,9 @@ TEST_F(TransferCommandTest, DownloadRefusalsWriteNothing) {
       {{"download", "--to", "2", "--from", "8"}, 1, "Please Select Device"},
       {{"download", "--to", "2,8", "--from", "1"}, 1, "Please Select Device"},
       {{"download", "--to", "2"}, 1, "No Items in User List"},  // the PC knows nobody on reader 2 yet
-      {{"download", "--to", "2", "--from", "1", "--user", "7"}, 1, "User 7 is not in the user list of device 1"},
+      {{"download", "--to", "2", "--from", "1", "--user", "7"},
+       1,
+       "User 7 is not in the user list of device 1"},
   };
   for (const Case& c : cases) {
     VeyractlRun run = Run(c.args);
@@ -250,8 +256,8 @@ TEST_F(TransferCommandTest, DownloadRefusalsWriteNothing) {
 }
 
 // Ctrl-C as `reader` takes its `nth` packet of `code`.
-VeyractlRun InterruptAt(SimReader& reader, uint16_t code, int nth,
-                        const std::vector<std::string>& args, const std::string& scratch) {
+VeyractlRun InterruptAt(SimReader& reader, uint16_t code, int nth, const std::vector<std::string>& args,
+                        const std::string& scratch) {
   std::atomic<VeyractlProcess*> child{nullptr};
   std::atomic<int> seen{0};
   reader.SetCommandHook([&](const SimCommand& command) {
@@ -270,8 +276,8 @@ TEST_F(TransferCommandTest, CtrlCDuringADownloadStopsBetweenUsersWithTheLastOneW
   CopyReaderToPc(0, "Front");
   Add("Back", 2);
   // The 61st template write is user 31's first finger.
-  VeyractlRun run = InterruptAt(Reader(1), CMD_WRITE_TEMPLATE, 61, {"download", "--from", "1", "--to", "2"},
-                                Scratch());
+  VeyractlRun run =
+      InterruptAt(Reader(1), CMD_WRITE_TEMPLATE, 61, {"download", "--from", "1", "--to", "2"}, Scratch());
   EXPECT_EQ(run.killedBy, 0);
   EXPECT_EQ(run.exitCode, 130) << run.err;
   EXPECT_TRUE(run.out.empty());
@@ -300,8 +306,9 @@ TEST_F(TransferCommandTest, CtrlCDuringADownloadStopsBetweenUsersWithTheLastOneW
 TEST_F(TransferCommandTest, CtrlCDuringAnUploadLeavesNoUserHalfStored) {
   StartBus({ReaderWith(1, "", 200)});
   // The 81st template read is user 41's first finger.
-  VeyractlRun run = InterruptAt(Reader(0), CMD_READ_TEMPLATE, 81,
-                                {"upload", "1", "--name", "Front", "--port", "COM1", "--baud", "115200"}, Scratch());
+  VeyractlRun run =
+      InterruptAt(Reader(0), CMD_READ_TEMPLATE, 81,
+                  {"upload", "1", "--name", "Front", "--port", "COM1", "--baud", "115200"}, Scratch());
   EXPECT_EQ(run.exitCode, 130) << run.err;
   EXPECT_NE(run.err.find("Operation is Canceled\n"), std::string::npos) << run.err;
   EXPECT_FALSE(std::filesystem::exists(DataDirectory() + "RecordStore.open"));
