@@ -93,4 +93,26 @@ TEST_F(DeleteCommandTest, AReaderRefusingADeleteStopsThereWithBothSidesAlike) {
   EXPECT_EQ(OnPc(3), (std::vector<uint32_t>{2, 3, 4, 5}));
 }
 
+// Ctrl-C closes the dialog, which stops the worker before its next user:
+// whatever it deleted is gone from both sides, the rest stays on both.
+TEST_F(DeleteCommandTest, CtrlCStopsBetweenUsersWithReaderAndPcAlike) {
+  std::vector<std::string> args = {"delete-user", "3"};
+  WithStore([&](CRecordStore& store) {
+    for (uint32_t user = 6; user <= 200; ++user) {  // 200 users, so the stop comes well before the end
+      Reader(0).AddUser(SimReader::MakeUser(user, 0, {0}));
+      ASSERT_EQ(store.AddEnrollUser(3, user), STORE_OK);
+    }
+  });
+  for (uint32_t user = 1; user <= 200; ++user) args.push_back(std::to_string(user));
+  VeyractlRun run = RunInterruptedAt(Reader(0), CMD_DELETE_USER, 2, args);
+  EXPECT_EQ(run.killedBy, 0);
+  EXPECT_EQ(run.exitCode, 130) << run.err;
+  EXPECT_TRUE(run.out.empty());
+  EXPECT_NE(run.err.find("Operation is Canceled\n"), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(DataDirectory() + "RecordStore.open"));
+  const std::vector<uint32_t> left = OnReader();
+  EXPECT_FALSE(left.empty());
+  EXPECT_EQ(OnPc(3), left);
+}
+
 }  // namespace

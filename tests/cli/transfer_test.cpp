@@ -1,9 +1,6 @@
 // upload and download: the Upload/Download dialog's transfers against
 // simulated readers; afterwards the readers and the PC records hold what the
 // dialog would have left.
-#include <signal.h>
-
-#include <atomic>
 #include <cstring>
 #include <regex>
 
@@ -255,29 +252,13 @@ TEST_F(TransferCommandTest, DownloadRefusalsWriteNothing) {
   EXPECT_EQ(Reader(1).CallCount(CMD_WRITE_TEMPLATE), 0);
 }
 
-// Ctrl-C as `reader` takes its `nth` packet of `code`.
-VeyractlRun InterruptAt(SimReader& reader, uint16_t code, int nth, const std::vector<std::string>& args,
-                        const std::string& scratch) {
-  std::atomic<VeyractlProcess*> child{nullptr};
-  std::atomic<int> seen{0};
-  reader.SetCommandHook([&](const SimCommand& command) {
-    if (command.code != code || ++seen != nth) return;
-    if (VeyractlProcess* process = child.load()) process->Signal(SIGINT);
-  });
-  VeyractlProcess process(args, scratch);
-  child = &process;
-  VeyractlRun run = process.Wait();
-  reader.SetCommandHook(nullptr);
-  return run;
-}
-
 TEST_F(TransferCommandTest, CtrlCDuringADownloadStopsBetweenUsersWithTheLastOneWhole) {
   StartBus({ReaderWith(1, "", 200), ReaderWith(2, "")});
   CopyReaderToPc(0, "Front");
   Add("Back", 2);
   // The 61st template write is user 31's first finger.
   VeyractlRun run =
-      InterruptAt(Reader(1), CMD_WRITE_TEMPLATE, 61, {"download", "--from", "1", "--to", "2"}, Scratch());
+      RunInterruptedAt(Reader(1), CMD_WRITE_TEMPLATE, 61, {"download", "--from", "1", "--to", "2"});
   EXPECT_EQ(run.killedBy, 0);
   EXPECT_EQ(run.exitCode, 130) << run.err;
   EXPECT_TRUE(run.out.empty());
@@ -307,8 +288,8 @@ TEST_F(TransferCommandTest, CtrlCDuringAnUploadLeavesNoUserHalfStored) {
   StartBus({ReaderWith(1, "", 200)});
   // The 81st template read is user 41's first finger.
   VeyractlRun run =
-      InterruptAt(Reader(0), CMD_READ_TEMPLATE, 81,
-                  {"upload", "1", "--name", "Front", "--port", "COM1", "--baud", "115200"}, Scratch());
+      RunInterruptedAt(Reader(0), CMD_READ_TEMPLATE, 81,
+                       {"upload", "1", "--name", "Front", "--port", "COM1", "--baud", "115200"});
   EXPECT_EQ(run.exitCode, 130) << run.err;
   EXPECT_NE(run.err.find("Operation is Canceled\n"), std::string::npos) << run.err;
   EXPECT_FALSE(std::filesystem::exists(DataDirectory() + "RecordStore.open"));
