@@ -34,6 +34,11 @@ CommandOutput RunDirectoryAdd(CCliSession& session, const CliRequest& request);
 CommandOutput RunDirectoryRemove(CCliSession& session, const CliRequest& request);
 CommandOutput RunDirectoryPhoto(CCliSession& session, const CliRequest& request);
 CommandOutput RunBackup(CCliSession& session, const std::string& archive);
+CommandOutput RunDeleteUsers(CCliSession& session, const CliRequest& request);
+CommandOutput RunDeleteAll(CCliSession& session, uint8_t deviceId);
+// A reader not registered is connected and registered first (--name and a link).
+CommandOutput RunUpload(CCliSession& session, const CliRequest& request);
+CommandOutput RunDownload(CCliSession& session, const CliRequest& request);
 // Call on a session started without opening the store.
 CommandOutput RunRestore(CCliSession& session, const std::string& archive);
 

@@ -20,9 +20,14 @@ void CCliDialogHost::PostMessage(uint32_t message, intptr_t wParam, intptr_t lPa
   wake.notify_all();
 }
 
-int CCliDialogHost::RunChildDialog(CDialog& /*child*/) { return IDCANCEL_RESULT; }
+int CCliDialogHost::RunChildDialog(CDialog& child) {
+  return onChildDialog ? onChildDialog(child) : IDCANCEL_RESULT;
+}
 
-void CCliDialogHost::EndDialog(int /*result*/) { ended = true; }
+void CCliDialogHost::EndDialog(int result) {
+  ended = true;
+  endResult = result;
+}
 
 void CCliDialogHost::Interrupt() {
   std::lock_guard<std::mutex> guard(lock);
@@ -40,6 +45,8 @@ PostedMessage CCliDialogHost::PumpUntil(uint32_t message) {
         interruptPending = false;
         guard.unlock();
         if (onInterrupt) onInterrupt();
+        // A Cancel that closes the dialog leaves nobody to post the message.
+        if (ended) return {};
         continue;
       }
       next = posted.front();

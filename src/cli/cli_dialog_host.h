@@ -33,12 +33,14 @@ class CCliDialogHost : public IDialogHost {
   void PostMessage(uint32_t message, intptr_t wParam, intptr_t lParam) override;
   void DataToControls() override {}
   void ControlsToData() override {}
-  // No path veyractl drives opens a child dialog; one would be cancelled.
+  // A child dialog is cancelled unless `onChildDialog` answers for it.
   int RunChildDialog(CDialog& child) override;
+  std::function<int(CDialog&)> onChildDialog;
   void EndDialog(int result) override;
 
   // Delivers posted messages, waiting for more, until `message` has been
-  // delivered; returns it. Call only while a worker will post it.
+  // delivered; returns it. Call only while a worker will post it. An
+  // interrupt whose Cancel ends the dialog ends the wait too (message 0).
   PostedMessage PumpUntil(uint32_t message);
   // Delivers one message already posted; false when none waits.
   bool PumpPending();
@@ -51,6 +53,8 @@ class CCliDialogHost : public IDialogHost {
   void Interrupt();
   std::function<void()> onInterrupt;
   bool Ended() const { return ended; }
+  // What EndDialog was given: IDOK_RESULT or IDCANCEL_RESULT.
+  int EndResult() const { return endResult; }
 
  private:
   void Deliver(const PostedMessage& next);
@@ -61,5 +65,6 @@ class CCliDialogHost : public IDialogHost {
   std::condition_variable wake;
   std::deque<PostedMessage> posted;
   bool ended = false;
+  int endResult = IDCANCEL_RESULT;
   bool interruptPending = false;
 };

@@ -68,20 +68,35 @@ CLI::Validator DecimalId() {
       "decimal");
 }
 
-void AddDeviceIdArgument(CLI::App& command, int& id) {
-  command.add_option("ID", id, "device id of a registered reader (1-255)")
+void AddDeviceIdArgument(CLI::App& command, int& id,
+                         const std::string& description = "device id of a registered reader (1-255)") {
+  command.add_option("ID", id, description)
       ->required()
       ->transform(DecimalId())
       ->check(CLI::Range(1, 255));
 }
 
-void AddLinkOptions(CLI::App& command, std::string& port, std::string& baud) {
-  command.add_option("--port", port, "COM port the reader is on (COM1-COM8)")
-      ->required()
-      ->check(CLI::IsMember(PortNames(), CLI::ignore_case));
-  command.add_option("--baud", baud, "baud rate (9600, 19200, 38400, 57600 or 115200)")
-      ->required()
-      ->check(CLI::IsMember(BaudNames()));
+// Required, or else each needs the other. Returns --port.
+CLI::Option* AddLinkOptions(CLI::App& command, std::string& port, std::string& baud, bool required = true,
+                            const std::string& whose = "the reader is on") {
+  CLI::Option* portOption = command.add_option("--port", port, "COM port " + whose + " (COM1-COM8)")
+                                ->required(required)
+                                ->check(CLI::IsMember(PortNames(), CLI::ignore_case));
+  CLI::Option* baudOption = command.add_option("--baud", baud, "baud rate (9600, 19200, 38400, 57600 or 115200)")
+                                ->required(required)
+                                ->check(CLI::IsMember(BaudNames()));
+  if (!required) {
+    portOption->needs(baudOption);
+    baudOption->needs(portOption);
+  }
+  return portOption;
+}
+
+// --user U, once per user.
+void AddUserSelection(CLI::App& command, std::vector<int64_t>& userIds) {
+  command.add_option("--user", userIds, "only this user (repeat for more); default: every user of the list")
+      ->allow_extra_args(false)
+      ->check(CLI::Range(0LL, 4294967295LL));
 }
 
 }  // namespace
@@ -186,6 +201,45 @@ CliParseResult ParseCommandLine(int argc, const char* const* argv, CliRequest& r
   directoryPhoto->add_option("USER", request.userId, "user id")->required()->check(CLI::Range(0LL, 4294967295LL));
   directoryPhoto->add_option("--out", request.file, "the file to write (JPEG)")->required();
 
+  CLI::App* deleteUser = app.add_subcommand(
+      "delete-user", "Employee Manage's Delete: delete users on a registered reader and the PC's records of them");
+  AddDeviceIdArgument(*deleteUser, request.deviceId);
+  deleteUser->add_option("USER", request.userIds, "user ids of the PC's list of the reader")
+      ->required()
+      ->check(CLI::Range(0LL, 4294967295LL));
+  CLI::App* deleteAll = app.add_subcommand(
+      "delete-all", "Employee Manage's Delete All: every user on a registered reader and the PC's records of them");
+  AddDeviceIdArgument(*deleteAll, request.deviceId);
+  deleteAll->add_flag("--yes", request.yes, "really delete them all (refused without it)");
+
+  CLI::App* upload = app.add_subcommand(
+      "upload", "From Device To PC: copy a reader's users to the PC store; a reader that is not registered is "
+                "connected and registered first, with all its users");
+  AddDeviceIdArgument(*upload, request.deviceId, "device id of the reader (1-255), registered or not");
+  AddUserSelection(*upload, request.userIds);
+  upload->add_option("--name", request.name, "register a reader that is not registered under this name")
+      ->check(StorableText(TextKind::Name, DEVICE_NAME_LIMIT, "the name"));
+  AddLinkOptions(*upload, port, baud, false, "of a reader that is not registered");
+  upload->add_flag("--usb", request.usb, "a reader that is not registered is on the USB link")
+      ->excludes("--port")
+      ->excludes("--baud");
+  upload->add_option("--password", request.password, "device password of a reader that is not registered")
+      ->check(StorableText(TextKind::Password, DEVICE_PASSWORD_LIMIT, "the password"));
+
+  CLI::App* download = app.add_subcommand(
+      "download", "From PC To Device: write the PC's users of one reader to registered readers");
+  download->add_option("--to", request.targetIds, "the readers to write to: ID[,ID...] (1-255)")
+      ->required()
+      ->delimiter(',')
+      ->transform(DecimalId())
+      ->check(CLI::Range(1, 255));
+  download->add_option("--from", request.sourceId, "whose users the PC's records give (default: the first --to)")
+      ->transform(DecimalId())
+      ->check(CLI::Range(1, 255));
+  AddUserSelection(*download, request.userIds);
+  download->add_flag("--verify", request.verify,
+                     "read every written template back and compare it; a difference fails the run");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -204,6 +258,8 @@ CliParseResult ParseCommandLine(int argc, const char* const* argv, CliRequest& r
       {backup, CliCommand::Backup},   {restore, CliCommand::Restore},       {enroll, CliCommand::Enroll},
       {directoryList, CliCommand::DirectoryList},     {directoryAdd, CliCommand::DirectoryAdd},
       {directoryRemove, CliCommand::DirectoryRemove}, {directoryPhoto, CliCommand::DirectoryPhoto},
+      {deleteUser, CliCommand::DeleteUser},           {deleteAll, CliCommand::DeleteAll},
+      {upload, CliCommand::Upload},                   {download, CliCommand::Download},
   };
   for (const auto& [command, code] : commands)
     if (command->parsed()) request.command = code;
@@ -211,6 +267,12 @@ CliParseResult ParseCommandLine(int argc, const char* const* argv, CliRequest& r
     std::fprintf(stderr, "veyractl: enroll needs --card or --finger 0|1\nRun with --help for more information.\n");
     return CLI_BAD_USAGE;
   }
+  if (deleteAll->parsed() && !request.yes) {
+    std::fprintf(stderr, "veyractl: delete-all deletes every user on the reader; say so with --yes\n"
+                         "Run with --help for more information.\n");
+    return CLI_BAD_USAGE;
+  }
+  request.linkGiven = request.usb || !port.empty();
   request.portIndex = IndexOf(PortNames(), port);
   request.baudIndex = IndexOf(BaudNames(), baud);
   return CLI_RUN;

@@ -6,7 +6,8 @@
 #include <vector>
 
 enum class CliCommand { Devices, Scan, Info, Probe, Add, Remove, Users, Export, Import, Backup, Restore, Enroll,
-                        DirectoryList, DirectoryAdd, DirectoryRemove, DirectoryPhoto };
+                        DirectoryList, DirectoryAdd, DirectoryRemove, DirectoryPhoto, DeleteUser, DeleteAll,
+                        Upload, Download };
 
 struct CliRequest {
   CliCommand command = CliCommand::Devices;
@@ -24,7 +25,13 @@ struct CliRequest {
   bool card = false;
   int finger = -1;  // 0 or 1; -1 = not given
   bool update = false;
-  std::vector<int64_t> userIds;  // directory remove
+  std::vector<int64_t> userIds;  // directory remove, delete-user, --user of upload and download
+  bool yes = false;              // delete-all
+  // upload, download
+  bool linkGiven = false;         // --port and --baud, or --usb: how to reach a reader not registered
+  std::vector<int> targetIds;     // download --to, in the order given
+  int sourceId = 0;               // download --from; 0 = the first target
+  bool verify = false;
 };
 
 enum CliParseResult { CLI_RUN, CLI_HELP_SHOWN, CLI_BAD_USAGE };

@@ -43,6 +43,14 @@ CommandOutput Run(CCliSession& session, const CliRequest& request) {
       return RunBackup(session, request.file);
     case CliCommand::Restore:
       return RunRestore(session, request.file);
+    case CliCommand::DeleteUser:
+      return RunDeleteUsers(session, request);
+    case CliCommand::DeleteAll:
+      return RunDeleteAll(session, id);
+    case CliCommand::Upload:
+      return RunUpload(session, request);
+    case CliCommand::Download:
+      return RunDownload(session, request);
   }
   return {EXIT_BAD_USAGE};
 }

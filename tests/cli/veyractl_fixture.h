@@ -2,7 +2,9 @@
 // A private home (port map, settings, record files, lock) for veyractl runs,
 // simulated readers on COM1, and the record store read between runs.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -60,6 +62,22 @@ class VeyractlTest : public testing::Test {
     if (!password.empty()) args.insert(args.end(), {"--password", password});
     VeyractlRun run = Run(args);
     ASSERT_EQ(run.exitCode, 0) << run.err;
+  }
+
+  // Runs with Ctrl-C pressed as `reader` takes its `nth` packet of `code`.
+  VeyractlRun RunInterruptedAt(SimReader& reader, uint16_t code, int nth,
+                               const std::vector<std::string>& args) {
+    std::atomic<VeyractlProcess*> child{nullptr};
+    std::atomic<int> seen{0};
+    reader.SetCommandHook([&](const SimCommand& command) {
+      if (command.code != code || ++seen != nth) return;
+      if (VeyractlProcess* process = child.load()) process->Signal(SIGINT);
+    });
+    VeyractlProcess process(args, Scratch());
+    child = &process;
+    VeyractlRun run = process.Wait();
+    reader.SetCommandHook(nullptr);
+    return run;
   }
 
   // The store is opened only between runs: the files have no guard against
