@@ -305,4 +305,32 @@ TEST_F(TransferCommandTest, CtrlCDuringAnUploadLeavesNoUserHalfStored) {
   });
 }
 
+// --verify: a reader that keeps a template other than it was sent. The log
+// names the user and finger and closes with the count; the run fails.
+TEST_F(TransferCommandTest, DownloadWithVerifyFailsOnATemplateThatReadsBackDifferent) {
+  SimReaderConfig flipping = ReaderWith(2, "");
+  flipping.flipUser = 3;
+  StartBus({ReaderWith(1, "", 4), flipping});
+  CopyReaderToPc(0, "Front");
+  Add("Back", 2);
+
+  nlohmann::json clean = RunJson({"download", "--from", "1", "--to", "2", "--user", "1", "--verify", "--json"});
+  EXPECT_EQ(clean["verified"], true);
+  EXPECT_EQ(clean["verifyMismatches"], 0);
+
+  VeyractlRun run = Run({"download", "--from", "1", "--to", "2", "--verify", "--json"});
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_TRUE(run.out.empty()) << run.out;
+  for (const char* line : {"Verifying 3 user's 0 FP Data is Failed.  The reader holds other data than was written.\n",
+                           "Verifying 3 user's 1 FP Data is Failed.  The reader holds other data than was written.\n"})
+    EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
+  // The count is said once, by the log's last line.
+  const std::string count = "Verified after writing: 8 FP Data, of which 2 did not read back the same.\n";
+  ASSERT_GE(run.err.size(), count.size());
+  EXPECT_EQ(run.err.substr(run.err.size() - count.size()), count) << run.err;
+  EXPECT_EQ(run.err.find("did not read back the same"), run.err.find(count) + count.find("did not"));
+  // Without --verify the same download succeeds.
+  EXPECT_EQ(Run({"download", "--from", "1", "--to", "2"}).exitCode, 0);
+}
+
 }  // namespace
