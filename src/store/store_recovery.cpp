@@ -36,12 +36,13 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;
 }
 
-// A damaged file may take the engine a while; a sound one of any size
-// verifies well within this.
+// A sound file verifies in milliseconds, a large one within a fraction of
+// this; a damaged one can make the engine loop, and every start on it pays
+// the whole limit (twice, verify and salvage) before it is refused.
 std::chrono::milliseconds TimeLimitFor(const std::string& path) {
   struct stat info;
   const long long megabytes = stat(path.c_str(), &info) == 0 ? info.st_size >> 20 : 0;
-  return std::chrono::milliseconds(5000 + megabytes * 500);
+  return std::chrono::milliseconds(1500 + megabytes * 500);
 }
 
 void Quiet(const DB_ENV*, const char*, const char*) {}
