@@ -41,7 +41,3 @@ bool FitsKey(RecordKind kind, ValueBytes key);
 // photo that disagrees with its length is still the user's name); an
 // enrolment header that repeats its key, followed by whole template entries.
 bool FitsValue(RecordKind kind, ValueBytes key, ValueBytes value);
-
-inline ValueBytes BytesOf(std::string_view text) {
-  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
-}

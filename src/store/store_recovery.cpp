@@ -101,6 +101,11 @@ bool DecodeHexLine(std::string_view line, std::string& bytes) {
   return true;
 }
 
+// The salvager's items are kept as strings; the layout checks read bytes.
+ValueBytes SalvagedBytes(const std::string& item) {
+  return {reinterpret_cast<const uint8_t*>(item.data()), item.size()};
+}
+
 std::string DamagedName(const std::string& path) {
   char stamp[32];
   std::time_t now = std::time(nullptr);
@@ -232,14 +237,14 @@ std::vector<SalvagedRecord> SalvageRecords(const std::string& path, const std::s
                      key.reset();
                      return;
                    }
-                   if (key && FitsValue(kind, BytesOf(*key), BytesOf(bytes))) {
+                   if (key && FitsValue(kind, SalvagedBytes(*key), SalvagedBytes(bytes))) {
                      records[*key] = bytes;
                      key.reset();
                      return;
                    }
                    if (key) ++dropped;
                    key.reset();
-                   if (FitsKey(kind, BytesOf(bytes)))
+                   if (FitsKey(kind, SalvagedBytes(bytes)))
                      key = bytes;
                    else
                      ++dropped;
