@@ -1,127 +1,111 @@
-// Record files written by someone else: any keys and values in the three
-// files, read (and partly rewritten) through every store operation and the
-// enrolled-users list.
-#include <db_cxx.h>
-#include <unistd.h>
-
+// Stored values as any program may have written them, decoded in memory the
+// way the store's reads and the salvage of a damaged file decode them: every
+// decode stays inside the value, and what a decode accepts is exactly the
+// stored bytes and fits its file's layout.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <memory>
-#include <string>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
-#include "fuzz_input.h"
-#include "fuzz_scratch.h"
-#include "platform/debug_output.h"
-#include "platform/text_codec.h"
-#include "store/record_store.h"
-#include "ui/enrol/enrolled_users.h"
+#include "store/record_values.h"
 
 namespace {
 
-constexpr const char* FILE_NAMES[] = {"DeviceInfo.db", "Emp.db", "EnrollData.db"};
-
-const std::string& Directory() { return ScratchDirectory("records"); }
-
-// Records as the input spells them: a file byte, a key length (0..11), a
-// value length (two bytes), then the key and value bytes.
-void WriteFiles(FuzzInput& input) {
-  for (const auto& entry : std::filesystem::directory_iterator(Directory()))
-    std::filesystem::remove_all(entry.path());
-  std::unique_ptr<Db> files[3];
-  for (int i = 0; i < 3; ++i) {
-    files[i] = std::make_unique<Db>(nullptr, DB_CXX_NO_EXCEPTIONS);
-    if (files[i]->open(nullptr, (Directory() + FILE_NAMES[i]).c_str(), nullptr, DB_BTREE, DB_CREATE, 0600) != 0)
-      return;
-  }
-  for (int record = 0; record < 64 && !input.Empty(); ++record) {
-    const uint8_t file = input.Byte() % 3;
-    std::vector<uint8_t> key(input.Byte() % 12);
-    std::vector<uint8_t> value(input.U16() % 4096);
-    key.resize(input.Take(key.data(), key.size()));
-    value.resize(input.Take(value.data(), value.size()));
-    if (key.empty()) continue;  // the engine refuses an empty key
-    Dbt k(key.data(), static_cast<uint32_t>(key.size()));
-    Dbt v(value.data(), static_cast<uint32_t>(value.size()));
-    files[file]->put(nullptr, &k, &v, 0);
-  }
-  for (auto& db : files) db->close(0);
+void Require(bool holds) {
+  if (!holds) std::abort();
 }
 
-void ReadEverything(CRecordStore& store) {
-  std::vector<uint8_t> devices;
-  DeviceRecord device;
-  for (bool more = store.FirstDevice(device); more; more = store.NextDevice(device))
-    devices.push_back(device.deviceInfo.deviceId);
-  devices.push_back(1);
-  for (uint8_t id : devices) {
-    store.GetDevice(id, &device);
-    store.DeviceExists(id);
-    ReadEnrolledUsers(store, id);
-  }
-  uint8_t found = 0;
-  store.FindDeviceByName(u"Front door", found);
-  store.DeviceNameExists(u"");
+// The value's leading bytes, then zeros: what a list step reads.
+template <typename Record>
+void CheckLeading(ValueBytes value) {
+  Record record;
+  std::memset(&record, 0xCC, sizeof record);
+  CopyLeading(value, &record, sizeof record);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
+  for (size_t i = 0; i < sizeof record; ++i) Require(bytes[i] == (i < value.size() ? value[i] : 0));
+}
 
-  std::vector<uint32_t> users;
-  UserRecord user;
-  for (bool more = store.FirstUser(user); more; more = store.NextUser(user)) users.push_back(user.userId);
-  for (uint32_t id : users) {
-    store.GetUser(id, user);
-    uint8_t* photo = nullptr;
-    uint32_t length = 0;
-    if (store.GetUserPhoto(id, photo, length) == STORE_OK) delete[] photo;
-  }
+void CheckDevice(ValueBytes key, ValueBytes value) {
+  DeviceRecord record;
+  const bool accepted = DecodeDeviceValue(value, record);
+  Require(accepted == (value.size() == sizeof record));
+  if (accepted) Require(std::memcmp(&record, value.data(), sizeof record) == 0);
+  Require(FitsValue(RecordKind::Devices, key, value) == (accepted && key.size() == 1));
+}
 
-  std::vector<EnrollHeader> enrolments;
+void CheckUser(ValueBytes key, ValueBytes value) {
+  UserRecord header;
+  const bool accepted = DecodeUserHeader(value, header);
+  Require(accepted == (value.size() >= sizeof header));
+  Require(FitsValue(RecordKind::Users, key, value) == (accepted && key.size() == 4));
+  ValueBytes photo;
+  const bool whole = DecodeUserPhoto(value, photo);
+  if (!accepted) {
+    Require(!whole);
+    return;
+  }
+  Require(std::memcmp(&header, value.data(), sizeof header) == 0);
+  Require(whole == (header.photoLength == value.size() - sizeof header));
+  if (whole)
+    Require(photo.data() == value.data() + sizeof header && photo.size() == header.photoLength);
+}
+
+// The entry a template read must find, worked out the long way.
+const uint8_t* StoredEntry(ValueBytes value, const EnrollHeader& header, uint8_t finger) {
+  if (finger >= FINGER_COUNT || header.fingerFlags[finger] != 1) return nullptr;
+  size_t flags = 0;
+  for (uint8_t flag : header.fingerFlags) flags += flag == 1;
+  for (size_t i = 0; i < flags; ++i) {
+    const size_t at = sizeof header + i * sizeof(TemplateEntry);
+    if (at + sizeof(TemplateEntry) > value.size()) return nullptr;
+    if (value[at] == finger) return value.data() + at;
+  }
+  return nullptr;
+}
+
+void CheckEnrolment(ValueBytes key, ValueBytes value) {
   EnrollHeader header;
-  for (bool more = store.FirstEnroll(header); more; more = store.NextEnroll(header)) enrolments.push_back(header);
-  for (const EnrollHeader& h : enrolments) {
-    store.GetEnrollHeader(h.deviceId, h.userId, header);
-    FingerTemplate fingerTemplate;
-    for (uint8_t finger = 0; finger < 4; ++finger) store.GetTemplate(h.deviceId, h.userId, finger, fingerTemplate);
+  const bool accepted = DecodeEnrollHeader(value, header);
+  Require(accepted == (value.size() >= sizeof header));
+  for (uint8_t finger = 0; finger <= FINGER_COUNT; ++finger) {
+    FingerTemplate found;
+    std::memset(&found, 0xCC, sizeof found);
+    const bool read = DecodeTemplate(value, finger, found);
+    const uint8_t* entry = accepted ? StoredEntry(value, header, finger) : nullptr;
+    Require(read == (entry != nullptr));
+    if (read) Require(std::memcmp(found.bytes, entry + 1, sizeof found.bytes) == 0);
   }
-}
-
-// Writes that start from a stored value.
-void RewriteSome(CRecordStore& store, FuzzInput& input) {
-  const uint8_t device = input.Byte();
-  const uint32_t user = input.Byte();
-  store.SetEnrollCard(device, user, 77);
-  store.AddTemplate(device, user, input.Byte() % 3, 1, FingerTemplate{});
-  store.PutUserName(user, u"Name");
-  store.PutUserPhoto(user, reinterpret_cast<const uint8_t*>("jpg"), 3);
-  store.DeleteUserPhoto(user);
-  store.ChangeEnrollDevice(device, static_cast<uint8_t>(device + 1));
-  store.DeleteDeviceEnrolls(input.Byte());
-  DeviceRecord record{};
-  if (store.GetDevice(device, &record) == STORE_OK) {
-    record.deviceInfo.deviceId = static_cast<uint8_t>(device + 2);
-    store.UpdateDevice(device, record);
+  if (FitsValue(RecordKind::Enrolments, key, value)) {
+    Require(accepted && key.size() == sizeof(EnrollKey));
+    Require((value.size() - sizeof header) % sizeof(TemplateEntry) == 0);
+    EnrollKey stored;
+    std::memcpy(&stored, key.data(), sizeof stored);
+    Require(header.deviceId == stored.deviceId && header.userId == stored.userId);
   }
-  store.DeleteDevice(input.Byte());
 }
 
 }  // namespace
 
+// Input: a key length byte (0..11), the key, then the value.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool quiet = [] {
-    SetDebugSink([](std::string_view) {});
-    return true;
-  }();
-  (void)quiet;
-  FuzzInput input(data, size);
-  const uint8_t rewrites = input.Byte();
-  WriteFiles(input);
-  CRecordStore store;
-  if (store.Open(FromUtf8(Directory())) != 0) return 0;
-  ReadEverything(store);
-  if (rewrites & 1) {
-    FuzzInput tail(data, size);
-    RewriteSome(store, tail);
-    ReadEverything(store);
-  }
-  store.Close();
+  if (size == 0) return 0;
+  const size_t keySize = std::min<size_t>(data[0] % 12, size - 1);
+  // Key and value in buffers of their own exact size, so that a read past
+  // either is caught at once.
+  const std::vector<uint8_t> key(data + 1, data + 1 + keySize);
+  const std::vector<uint8_t> value(data + 1 + keySize, data + size);
+  const ValueBytes keyBytes(key);
+  const ValueBytes valueBytes(value);
+
+  CheckLeading<DeviceRecord>(valueBytes);
+  CheckLeading<UserRecord>(valueBytes);
+  CheckLeading<EnrollHeader>(valueBytes);
+  CheckDevice(keyBytes, valueBytes);
+  CheckUser(keyBytes, valueBytes);
+  CheckEnrolment(keyBytes, valueBytes);
+  for (RecordKind kind : {RecordKind::Users, RecordKind::Devices, RecordKind::Enrolments})
+    if (!FitsKey(kind, keyBytes)) Require(!FitsValue(kind, keyBytes, valueBytes));
+  Require(!FitsKey(RecordKind::Unknown, keyBytes) && !FitsValue(RecordKind::Unknown, keyBytes, valueBytes));
   return 0;
 }

@@ -1,35 +1,34 @@
-// Any settings file: loading never reads past the file or the block, and
-// leaves a usable password in force.
+// Any settings file's bytes, decoded in memory as Load decodes them: never a
+// read past the bytes, and an accepted file gives a terminated password
+// that is exactly the one its bytes spell.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <string>
+#include <vector>
 
-#include "fuzz_scratch.h"
-#include "platform/text_codec.h"
 #include "store/settings_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string& directory = ScratchDirectory("settings");
-  const std::string path = directory + "VeyraSetting110831.Dat";
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return 0;
-  if (size > 0) std::fwrite(data, 1, size, file);
-  std::fclose(file);
-
-  CDataBase settings(FromUtf8(path));
+  // Load hands over at most the leading bytes; a copy of their exact size
+  // makes a read past them fault.
+  const std::vector<uint8_t> head(data, data + std::min(size, SETTINGS_FILE_HEAD_SIZE));
   SettingsBlock block;
-  std::memset(&block, 0xCC, sizeof block);
-  settings.Load(&block);
-  // Whatever the file, the block holds a terminated password afterwards.
-  if (strnlen(block.password, sizeof block.password) == sizeof block.password) std::abort();
-  if (settings.DefaultsInForce() && std::strcmp(block.password, "pomel") != 0) std::abort();
-  settings.Save(&block);
-  // Damaged files are kept aside; the fuzzer would fill the folder with them.
-  for (const auto& entry : std::filesystem::directory_iterator(directory))
-    if (entry.path().filename() != "VeyraSetting110831.Dat") std::filesystem::remove(entry.path());
+  block.language = 0xCC;
+  std::memset(block.password, 0xCC, sizeof block.password);
+  if (!DecodeSettingsFile(head, block)) {
+    // A refused file changes nothing.
+    if (block.language != 0xCC) std::abort();
+    for (char c : block.password)
+      if (static_cast<uint8_t>(c) != 0xCC) std::abort();
+    return 0;
+  }
+  const size_t length = strnlen(block.password, sizeof block.password);
+  if (head.size() != SETTINGS_FILE_HEAD_SIZE || length == sizeof block.password || length != head[0]) std::abort();
+  for (size_t i = 0; i < length; ++i)
+    if (static_cast<uint8_t>(block.password[i] ^ 0x5A) != head[1 + i]) std::abort();
+  for (size_t i = length; i < sizeof block.password; ++i)
+    if (block.password[i] != '\0') std::abort();
+  if (block.language != head[SETTINGS_FILE_HEAD_SIZE - 1]) std::abort();
   return 0;
 }

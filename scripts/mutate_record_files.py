@@ -10,11 +10,13 @@ writing commands on each damaged store in a child process with a time limit.
 A run that ends by a signal or with a sanitizer report is a crash, one that
 outlives its limit a hang; both fail the script. Refusing a file (exit 1 with
 a message) or repairing it are the answers wanted. Prints per record kind:
-files, runs, crashes, hangs, repaired, refused.
+files, runs, crashes, hangs, repaired, refused and the seconds it took, and a
+progress line every 50 files on stderr.
 
-    scripts/mutate_record_files.py --bin build/bin [--count 1000] [--seed 1]
+    scripts/mutate_record_files.py --bin build/bin [--count 1000] [--seed 1] [--jobs 2]
 """
 import argparse
+import multiprocessing
 import os
 import random
 import shutil
@@ -22,6 +24,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 
 FILES = ("DeviceInfo.db", "Emp.db", "EnrollData.db")
 PAGE_SIZES = {"DeviceInfo.db": 4096, "Emp.db": 4096, "EnrollData.db": 8192}
@@ -91,7 +94,7 @@ def mutate(data, page_size, rng):
         page = rng.randrange(pages)
         start = page * page_size
         if kind == "garbage page":
-            fill = bytes(rng.getrandbits(8) for _ in range(page_size))
+            fill = rng.randbytes(page_size)
         elif kind == "zero page":
             fill = bytes(page_size)
         else:
@@ -106,7 +109,7 @@ def mutate(data, page_size, rng):
     else:
         at = rng.randrange(len(data))
         length = rng.randint(1, 256)
-        data[at:at + length] = bytes(rng.getrandbits(8) for _ in range(length))
+        data[at:at + length] = rng.randbytes(length)
     return bytes(data), kind
 
 
@@ -141,17 +144,53 @@ def run_commands(veyractl, home, limit):
     return crashes, hangs, codes
 
 
+def prepare_home(home, sound, name, damaged):
+    data_dir = os.path.join(home, "data", "VeyraControl")
+    for folder in (data_dir, os.path.join(home, "config"), os.path.join(home, "run")):
+        os.makedirs(folder)
+    os.chmod(os.path.join(home, "run"), 0o700)
+    for other in FILES:
+        shutil.copyfile(os.path.join(sound, other), os.path.join(data_dir, other))
+    with open(os.path.join(data_dir, name), "wb") as out:
+        out.write(damaged)
+    return data_dir
+
+
+def run_one(task):
+    """One damaged copy of one file in a private home; returns its outcome."""
+    veyractl, work, sound, name, n, seed, limit, keep = task
+    # Each file's damage depends on the seed, the file and its number only,
+    # so a run in parallel damages the same files as a run in turn.
+    rng = random.Random("%d/%s/%d" % (seed, name, n))
+    original = open(os.path.join(sound, name), "rb").read()
+    damaged, kind = mutate(original, PAGE_SIZES[name], rng)
+    home = os.path.join(work, "home-%s-%d" % (name, n))
+    try:
+        data_dir = prepare_home(home, sound, name, damaged)
+        crashes, hangs, codes = run_commands(veyractl, home, limit)
+        repaired = any(".damaged-" in f for f in os.listdir(data_dir))
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+    if (crashes or hangs) and keep:
+        os.makedirs(keep, exist_ok=True)
+        with open(os.path.join(keep, "%s.%d" % (name, n)), "wb") as out:
+            out.write(damaged)
+    return {"n": n, "kind": kind, "crashes": crashes, "hangs": hangs, "repaired": repaired,
+            "refused": codes[:1] == [1]}
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--bin", required=True, help="folder of veyractl")
     parser.add_argument("--count", type=int, default=1000, help="damaged files per record kind")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--limit", type=float, default=60, help="seconds a command may take")
+    parser.add_argument("--jobs", type=int, default=1, help="damaged stores checked at once")
     parser.add_argument("--keep", help="folder to keep the damaged files that crashed or hung")
     parser.add_argument("--files", nargs="+", choices=FILES, default=list(FILES), help="record files to damage")
     args = parser.parse_args()
     veyractl = os.path.abspath(os.path.join(args.bin, "veyractl"))
-    rng = random.Random(args.seed)
+    keep = os.path.abspath(args.keep) if args.keep else None
     work = tempfile.mkdtemp(prefix="veyra-mutate-")
     failed = False
     try:
@@ -159,40 +198,33 @@ def main():
         os.makedirs(sound)
         for name in FILES:
             load_file(os.path.join(sound, name), name)
-        for name in args.files:
-            original = open(os.path.join(sound, name), "rb").read()
-            totals = {"files": 0, "runs": 0, "crashes": 0, "hangs": 0, "repaired": 0, "refused": 0}
-            kinds = {}
-            for n in range(args.count):
-                home = os.path.join(work, "home")
-                shutil.rmtree(home, ignore_errors=True)
-                data_dir = os.path.join(home, "data", "VeyraControl")
-                for folder in (data_dir, os.path.join(home, "config"), os.path.join(home, "run")):
-                    os.makedirs(folder)
-                os.chmod(os.path.join(home, "run"), 0o700)
-                for other in FILES:
-                    shutil.copyfile(os.path.join(sound, other), os.path.join(data_dir, other))
-                damaged, kind = mutate(original, PAGE_SIZES[name], rng)
-                kinds[kind] = kinds.get(kind, 0) + 1
-                with open(os.path.join(data_dir, name), "wb") as out:
-                    out.write(damaged)
-                crashes, hangs, codes = run_commands(veyractl, home, args.limit)
-                totals["files"] += 1
-                totals["runs"] += len(COMMANDS)
-                totals["crashes"] += len(crashes)
-                totals["hangs"] += len(hangs)
-                totals["repaired"] += any(".damaged-" in f for f in os.listdir(data_dir))
-                totals["refused"] += codes[:1] == [1]
-                if crashes or hangs:
-                    failed = True
-                    print("%s #%d (%s): crashes %s hangs %s" % (name, n, kind, crashes, hangs), flush=True)
-                    if args.keep:
-                        os.makedirs(args.keep, exist_ok=True)
-                        with open(os.path.join(args.keep, "%s.%d" % (name, n)), "wb") as out:
-                            out.write(damaged)
-            print("[ mutate ] {:<13} {files} damaged files, {runs} runs: {crashes} crashes, {hangs} hangs; "
-                  "{repaired} repaired, {refused} refused".format(name, **totals), flush=True)
-            print("           mutations: " + ", ".join("%s %d" % item for item in sorted(kinds.items())), flush=True)
+        with multiprocessing.Pool(max(1, args.jobs)) as pool:
+            for name in args.files:
+                started = time.monotonic()
+                totals = {"files": 0, "runs": 0, "crashes": 0, "hangs": 0, "repaired": 0, "refused": 0}
+                kinds = {}
+                tasks = [(veyractl, work, sound, name, n, args.seed, args.limit, keep) for n in range(args.count)]
+                for outcome in pool.imap_unordered(run_one, tasks):
+                    kinds[outcome["kind"]] = kinds.get(outcome["kind"], 0) + 1
+                    totals["files"] += 1
+                    totals["runs"] += len(COMMANDS)
+                    totals["crashes"] += len(outcome["crashes"])
+                    totals["hangs"] += len(outcome["hangs"])
+                    totals["repaired"] += outcome["repaired"]
+                    totals["refused"] += outcome["refused"]
+                    if outcome["crashes"] or outcome["hangs"]:
+                        failed = True
+                        print("%s #%d (%s): crashes %s hangs %s" % (name, outcome["n"], outcome["kind"],
+                                                                    outcome["crashes"], outcome["hangs"]), flush=True)
+                    if totals["files"] % 50 == 0 and totals["files"] < args.count:
+                        print("           {:<13} {files}/{count}, {crashes} crashes, {hangs} hangs, {seconds:.0f} s"
+                              .format(name, count=args.count, seconds=time.monotonic() - started, **totals),
+                              file=sys.stderr, flush=True)
+                print("[ mutate ] {:<13} {files} damaged files, {runs} runs: {crashes} crashes, {hangs} hangs; "
+                      "{repaired} repaired, {refused} refused; {seconds:.0f} s"
+                      .format(name, seconds=time.monotonic() - started, **totals), flush=True)
+                print("           mutations: " + ", ".join("%s %d" % item for item in sorted(kinds.items())),
+                      flush=True)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 1 if failed else 0

@@ -1,6 +1,4 @@
 // "DeviceInfo.db": one 132-byte record per registered reader, keyed by its id byte.
-#include <cstring>
-
 #include "store/record_store.h"
 
 bool CRecordStore::PutDevice(uint8_t devId, const DeviceRecord& record) {
@@ -34,11 +32,11 @@ uint8_t CRecordStore::GetDeviceLocked(uint8_t devId, DeviceRecord* record) {
   Bytes value;
   int result = Fetch(deviceDb.get(), &devId, sizeof devId, value);
   if (result == DB_NOTFOUND) return STORE_NO_DEVICE;
-  if (result != 0 || value.size() != sizeof(DeviceRecord)) return STORE_ERROR;
-  if (record) {
-    std::memcpy(record, value.data(), sizeof(DeviceRecord));
-    record->deviceInfo.deviceId = devId;  // the key is the id (a foreign file may disagree)
-  }
+  if (result != 0) return STORE_ERROR;
+  DeviceRecord read;
+  if (!DecodeDeviceValue(value, read)) return STORE_ERROR;
+  read.deviceInfo.deviceId = devId;  // the key is the id (a foreign file may disagree)
+  if (record) *record = read;
   return STORE_OK;
 }
 
@@ -60,9 +58,11 @@ bool CRecordStore::NextDevice(DeviceRecord& record) {
 // A record is known by its key: one whose id byte says otherwise (written
 // elsewhere) is listed, and so removed, under its key.
 bool CRecordStore::StepDevice(uint32_t flag, DeviceRecord& record) {
-  Bytes key;
-  if (!Step(deviceDb.get(), deviceCursor, flag, &record, sizeof record, &key)) return false;
-  if (key.size() == 1) record.deviceInfo.deviceId = key[0];
+  Dbt key;
+  Dbt data;
+  if (!StepEntry(deviceDb.get(), deviceCursor, flag, key, data)) return false;
+  CopyLeading(EntryBytes(data), &record, sizeof record);
+  if (key.get_size() == 1) record.deviceInfo.deviceId = EntryBytes(key)[0];
   return true;
 }
 
@@ -71,9 +71,8 @@ bool CRecordStore::StepDeviceEntry(uint32_t flag, DeviceEntry& entry) {
   Dbt data;
   if (!StepEntry(deviceDb.get(), deviceCursor, flag, key, data)) return false;
   entry = DeviceEntry{};
-  if (key.get_size() >= 1) entry.id = *static_cast<const uint8_t*>(key.get_data());
-  entry.readable = key.get_size() == 1 && data.get_size() == sizeof(DeviceRecord);
-  if (entry.readable) std::memcpy(&entry.record, data.get_data(), sizeof(DeviceRecord));
+  if (key.get_size() >= 1) entry.id = EntryBytes(key)[0];
+  entry.readable = key.get_size() == 1 && DecodeDeviceValue(EntryBytes(data), entry.record);
   return true;
 }
 

@@ -1,6 +1,5 @@
 // "EnrollData.db": per (device, user) a 20-byte header followed by one
 // 499-byte template entry per stored finger, in the order of addition.
-#include <algorithm>
 #include <cstring>
 
 #include "platform/debug_output.h"
@@ -16,18 +15,6 @@ EnrollKey KeyOf(uint8_t devId, uint32_t userId) {
   key.deviceId = devId;
   key.userId = userId;
   return key;
-}
-
-EnrollHeader HeaderOf(const std::vector<uint8_t>& value) {
-  EnrollHeader header;
-  std::memcpy(&header, value.data(), HEADER_SIZE);
-  return header;
-}
-
-size_t FlagCount(const EnrollHeader& header) {
-  size_t n = 0;
-  for (uint8_t flag : header.fingerFlags) n += flag == 1;
-  return n;
 }
 
 }  // namespace
@@ -57,9 +44,8 @@ uint8_t CRecordStore::SetEnrollCard(uint8_t devId, uint32_t userId, uint32_t car
   DebugOutputF("EnrollCard Get DevID = %d, UserID = %u, CardID=%u, Ret=%d\r\n", devId, userId, cardId,
                result);
   if (result == DB_NOTFOUND) return STORE_NO_RECORD;
-  if (result != 0 || value.size() < HEADER_SIZE) return STORE_ERROR;
-
-  EnrollHeader header = HeaderOf(value);
+  EnrollHeader header;
+  if (result != 0 || !DecodeEnrollHeader(value, header)) return STORE_ERROR;
   header.cardId = cardId;
   std::memcpy(value.data(), &header, HEADER_SIZE);
   result = Store(enrollDb.get(), &key, sizeof key, value.data(), value.size());
@@ -76,10 +62,10 @@ uint8_t CRecordStore::AddTemplate(uint8_t devId, uint32_t userId, uint8_t finger
   Bytes value;
   int result = Fetch(enrollDb.get(), &key, sizeof key, value);
   if (result == DB_NOTFOUND) return STORE_NO_RECORD;
-  if (result != 0 || value.size() < HEADER_SIZE) return STORE_ERROR;
+  EnrollHeader header;
+  if (result != 0 || !DecodeEnrollHeader(value, header)) return STORE_ERROR;
 
   // A finger's template is never replaced: the record must be deleted first.
-  EnrollHeader header = HeaderOf(value);
   if (header.fingerFlags[finger] == 1) return STORE_FINGER_TAKEN;
   header.fingerFlags[finger] = 1;
   header.level = level;
@@ -101,9 +87,7 @@ uint8_t CRecordStore::GetEnrollHeader(uint8_t devId, uint32_t userId, EnrollHead
   Bytes value;
   int result = Fetch(enrollDb.get(), &key, sizeof key, value);
   if (result == DB_NOTFOUND) return STORE_NO_RECORD;
-  if (result != 0 || value.size() < HEADER_SIZE) return STORE_ERROR;
-  header = HeaderOf(value);
-  return STORE_OK;
+  return result == 0 && DecodeEnrollHeader(value, header) ? STORE_OK : STORE_ERROR;
 }
 
 uint8_t CRecordStore::GetTemplate(uint8_t devId, uint32_t userId, uint8_t finger,
@@ -113,21 +97,9 @@ uint8_t CRecordStore::GetTemplate(uint8_t devId, uint32_t userId, uint8_t finger
   Bytes value;
   int result = Fetch(enrollDb.get(), &key, sizeof key, value);
   if (result == DB_NOTFOUND) return STORE_NO_RECORD;
-  if (result != 0 || value.size() < HEADER_SIZE) return STORE_ERROR;
-
-  const EnrollHeader header = HeaderOf(value);
-  if (finger >= FINGER_COUNT || header.fingerFlags[finger] != 1) return STORE_NO_TEMPLATE;
-  // Scan only the entries that the value really holds.
-  const size_t entries = std::min(FlagCount(header), (value.size() - HEADER_SIZE) / ENTRY_SIZE);
-  for (size_t i = 0; i < entries; ++i) {
-    const uint8_t* entry = value.data() + HEADER_SIZE + i * ENTRY_SIZE;
-    if (entry[0] == finger) {
-      std::memcpy(fingerTemplate.bytes, entry + 1, sizeof fingerTemplate.bytes);
-      return STORE_OK;
-    }
-  }
-  // A flag without its entry: the caller's buffer holds nothing of this user.
-  return STORE_NO_TEMPLATE;
+  EnrollHeader header;
+  if (result != 0 || !DecodeEnrollHeader(value, header)) return STORE_ERROR;
+  return DecodeTemplate(value, finger, fingerTemplate) ? STORE_OK : STORE_NO_TEMPLATE;
 }
 
 bool CRecordStore::DeleteEnroll(uint8_t devId, uint32_t userId) {

@@ -307,18 +307,11 @@ int CRecordStore::SyncFile(Db* db) {
   return result == 0 ? 0 : Failed(db, result);
 }
 
-bool CRecordStore::Step(Db* db, FileCursor& cursor, uint32_t flag, void* out, size_t outSize, Bytes* keyOut) {
+bool CRecordStore::Step(Db* db, FileCursor& cursor, uint32_t flag, void* out, size_t outSize) {
   Dbt key;
   Dbt data;
   if (!StepEntry(db, cursor, flag, key, data)) return false;
-  // Only the leading record is wanted; a value shorter than it (a file
-  // written elsewhere, even an empty one) reads as zeros beyond its end.
-  size_t size = std::min<size_t>(data.get_size(), outSize);
-  if (size > 0) std::memcpy(out, data.get_data(), size);
-  std::memset(static_cast<uint8_t*>(out) + size, 0, outSize - size);
-  if (keyOut) {
-    const auto* bytes = static_cast<const uint8_t*>(key.get_data());
-    keyOut->assign(bytes, bytes + key.get_size());
-  }
+  // Only the leading record is wanted, whatever the value's length.
+  CopyLeading(EntryBytes(data), out, outSize);
   return true;
 }

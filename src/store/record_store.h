@@ -23,6 +23,7 @@
 
 #include "store/file_cursor.h"
 #include "store/record_layouts.h"
+#include "store/record_values.h"
 
 constexpr uint8_t STORE_OK = 0;
 constexpr uint8_t STORE_ERROR = 1;
@@ -130,11 +131,15 @@ class CRecordStore {
   int Erase(Db* db, const void* key, uint32_t keySize, bool sync = true);
   int SyncFile(Db* db);  // after writes made with sync = false
   // Cursor step (DB_FIRST restarts): copies the first outSize bytes of the
-  // value (and the key, when asked); false at the end or on failure.
-  bool Step(Db* db, FileCursor& cursor, uint32_t flag, void* out, size_t outSize, Bytes* key = nullptr);
+  // value; false at the end or on failure.
+  bool Step(Db* db, FileCursor& cursor, uint32_t flag, void* out, size_t outSize);
   static void CloseCursor(FileCursor& cursor);
   // The same step, handing over the entry's key and value as they are.
   bool StepEntry(Db* db, FileCursor& cursor, uint32_t flag, Dbt& key, Dbt& data);
+  // The bytes of an entry the engine handed over (an empty one may have no pointer).
+  static ValueBytes EntryBytes(const Dbt& entry) {
+    return {static_cast<const uint8_t*>(entry.get_data()), entry.get_size()};
+  }
   bool StepDeviceEntry(uint32_t flag, DeviceEntry& entry);
   void CloseLocked();
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -18,7 +19,8 @@ constexpr char SETTINGS_FILE_NAME[] = "VeyraSetting110831.Dat";
 constexpr char DEFAULT_PASSWORD[] = "pomel";
 constexpr uint8_t PASSWORD_MASK = 0x5A;
 constexpr size_t MAX_PASSWORD_LENGTH = SETTINGS_PASSWORD_SIZE - 1;
-constexpr off_t LANGUAGE_OFFSET = 256;
+constexpr size_t LANGUAGE_OFFSET = SETTINGS_FILE_HEAD_SIZE - 1;
+static_assert(1 + MAX_PASSWORD_LENGTH <= LANGUAGE_OFFSET, "the password ends before the language byte");
 constexpr size_t NEW_FILE_BLOCKS = 40;
 constexpr size_t NEW_FILE_BLOCK_SIZE = 256;
 
@@ -74,24 +76,31 @@ std::string KeepAside(const std::string& path) {
   return {};
 }
 
-// The three fields, or false for a file outside the format.
+// The settings of an open file, or false for a file outside the format.
 bool ReadSettings(int fd, SettingsBlock* block) {
-  uint8_t length = 0;
-  if (!ReadAllAt(fd, &length, 1, 0) || length > MAX_PASSWORD_LENGTH) return false;
-  char masked[MAX_PASSWORD_LENGTH];
-  if (!ReadAllAt(fd, masked, length, 1)) return false;
-  uint8_t language = 0;
-  if (!ReadAllAt(fd, &language, 1, LANGUAGE_OFFSET)) return false;
-  char password[SETTINGS_PASSWORD_SIZE] = {};
-  for (size_t i = 0; i < length; ++i) password[i] = static_cast<char>(masked[i] ^ PASSWORD_MASK);
-  // A NUL inside would cut the password short of its length byte.
-  if (strnlen(password, sizeof password) != length) return false;
-  std::memcpy(block->password, password, sizeof password);
-  block->language = language;
-  return true;
+  struct stat info;
+  if (fstat(fd, &info) != 0) return false;
+  uint8_t head[SETTINGS_FILE_HEAD_SIZE];
+  const size_t size = std::min<size_t>(static_cast<size_t>(info.st_size), sizeof head);
+  if (!ReadAllAt(fd, head, size, 0)) return false;
+  return DecodeSettingsFile(std::span<const uint8_t>(head, size), *block);
 }
 
 }  // namespace
+
+bool DecodeSettingsFile(std::span<const uint8_t> head, SettingsBlock& block) {
+  // The language byte lies past the longest password: a file holding it holds every field.
+  if (head.size() < SETTINGS_FILE_HEAD_SIZE) return false;
+  const uint8_t length = head[0];
+  if (length > MAX_PASSWORD_LENGTH) return false;
+  char password[SETTINGS_PASSWORD_SIZE] = {};
+  for (size_t i = 0; i < length; ++i) password[i] = static_cast<char>(head[1 + i] ^ PASSWORD_MASK);
+  // A NUL inside would cut the password short of its length byte.
+  if (strnlen(password, sizeof password) != length) return false;
+  std::memcpy(block.password, password, sizeof password);
+  block.language = head[LANGUAGE_OFFSET];
+  return true;
+}
 
 CDataBase::CDataBase() : settingsPath(FromUtf8(ConfigDirectory() + SETTINGS_FILE_NAME)) {}
 

@@ -1,7 +1,9 @@
 #pragma once
 // The settings file: operator password and interface language, loaded into
 // and saved from one in-memory block shared by start-up and the dialogs.
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 constexpr size_t SETTINGS_PASSWORD_SIZE = 64;  // 63 bytes of text and the terminator
@@ -10,6 +12,14 @@ struct SettingsBlock {
   uint8_t language = 0;                        // 0 = first language, 1 = second
   char password[SETTINGS_PASSWORD_SIZE] = {};  // ANSI code page, NUL-terminated
 };
+
+// How much of the file holds the settings: the masked password after its
+// length byte, and the language byte at offset 256.
+constexpr size_t SETTINGS_FILE_HEAD_SIZE = 257;
+
+// The settings from the file's leading bytes (fewer when the file is
+// shorter); false, block untouched, for bytes outside the format.
+bool DecodeSettingsFile(std::span<const uint8_t> head, SettingsBlock& block);
 
 // Despite its name this is only the settings file, not the record store.
 class CDataBase {

@@ -18,7 +18,7 @@
 #include "platform/debug_output.h"
 #include "platform/file_io.h"
 #include "store/bounded_child.h"
-#include "store/record_layouts.h"
+#include "store/record_values.h"
 
 namespace {
 
@@ -36,12 +36,13 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;
 }
 
-// A damaged file may take the engine a while; a sound one of any size
-// verifies well within this.
+// A sound file verifies in milliseconds, a large one within a fraction of
+// this; a damaged one can make the engine loop, and every start on it pays
+// the whole limit (twice, verify and salvage) before it is refused.
 std::chrono::milliseconds TimeLimitFor(const std::string& path) {
   struct stat info;
   const long long megabytes = stat(path.c_str(), &info) == 0 ? info.st_size >> 20 : 0;
-  return std::chrono::milliseconds(5000 + megabytes * 500);
+  return std::chrono::milliseconds(1500 + megabytes * 500);
 }
 
 void Quiet(const DB_ENV*, const char*, const char*) {}
@@ -100,46 +101,9 @@ bool DecodeHexLine(std::string_view line, std::string& bytes) {
   return true;
 }
 
-// The record layout of each file: which items can be its keys, and which
-// values belong to a key.
-enum class RecordKind { Users, Devices, Enrolments, Unknown };
-
-RecordKind KindOf(const std::string& fileName) {
-  if (fileName == "Emp.db") return RecordKind::Users;
-  if (fileName == "DeviceInfo.db") return RecordKind::Devices;
-  if (fileName == "EnrollData.db") return RecordKind::Enrolments;
-  return RecordKind::Unknown;
-}
-
-bool FitsKey(RecordKind kind, const std::string& key) {
-  switch (kind) {
-    case RecordKind::Users:
-      return key.size() == sizeof(uint32_t);
-    case RecordKind::Devices:
-      return key.size() == 1;
-    case RecordKind::Enrolments:
-      return key.size() == sizeof(EnrollKey);
-    case RecordKind::Unknown:
-      return false;
-  }
-  return false;
-}
-
-bool FitsValue(RecordKind kind, const std::string& key, const std::string& value) {
-  switch (kind) {
-    case RecordKind::Users:
-      return value.size() >= sizeof(UserRecord);
-    case RecordKind::Devices:
-      return value.size() == sizeof(DeviceRecord);
-    case RecordKind::Enrolments:
-      // The header repeats the key's device and user.
-      return value.size() >= sizeof(EnrollHeader) &&
-             (value.size() - sizeof(EnrollHeader)) % sizeof(TemplateEntry) == 0 && value[0] == key[0] &&
-             value.compare(offsetof(EnrollHeader, userId), 4, key, offsetof(EnrollKey, userId), 4) == 0;
-    case RecordKind::Unknown:
-      return false;
-  }
-  return false;
+// The salvager's items are kept as strings; the layout checks read bytes.
+ValueBytes SalvagedBytes(const std::string& item) {
+  return {reinterpret_cast<const uint8_t*>(item.data()), item.size()};
 }
 
 std::string DamagedName(const std::string& path) {
@@ -256,7 +220,7 @@ bool SameAsAtCleanClose(const std::string& directory, const std::string& fileNam
 
 std::vector<SalvagedRecord> SalvageRecords(const std::string& path, const std::string& fileName,
                                            size_t& dropped, bool& finished) {
-  const RecordKind kind = KindOf(fileName);
+  const RecordKind kind = RecordKindOf(fileName);
   std::map<std::string, std::string> records;  // a key salvaged twice keeps its later value
   std::optional<std::string> key;
   std::string bytes;
@@ -273,14 +237,14 @@ std::vector<SalvagedRecord> SalvageRecords(const std::string& path, const std::s
                      key.reset();
                      return;
                    }
-                   if (key && FitsValue(kind, *key, bytes)) {
+                   if (key && FitsValue(kind, SalvagedBytes(*key), SalvagedBytes(bytes))) {
                      records[*key] = bytes;
                      key.reset();
                      return;
                    }
                    if (key) ++dropped;
                    key.reset();
-                   if (FitsKey(kind, bytes))
+                   if (FitsKey(kind, SalvagedBytes(bytes)))
                      key = bytes;
                    else
                      ++dropped;

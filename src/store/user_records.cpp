@@ -8,17 +8,6 @@ namespace {
 
 constexpr size_t HEADER_SIZE = sizeof(UserRecord);
 
-UserRecord HeaderOf(const std::vector<uint8_t>& value) {
-  UserRecord header;
-  std::memcpy(&header, value.data(), HEADER_SIZE);
-  return header;
-}
-
-// A value that disagrees with its own photo length is not a user record.
-bool WellFormed(const std::vector<uint8_t>& value) {
-  return value.size() >= HEADER_SIZE && HeaderOf(value).photoLength == value.size() - HEADER_SIZE;
-}
-
 }  // namespace
 
 uint8_t CRecordStore::PutUserName(uint32_t userId, std::u16string_view name) {
@@ -31,11 +20,10 @@ uint8_t CRecordStore::PutUserName(uint32_t userId, std::u16string_view name) {
     if (!SetNameField(header.name, name)) return STORE_ERROR;
     value.assign(reinterpret_cast<const uint8_t*>(&header),
                  reinterpret_cast<const uint8_t*>(&header) + HEADER_SIZE);
-  } else if (result != 0 || value.size() < HEADER_SIZE) {
-    return STORE_ERROR;
   } else {
     // Only the name changes; the photo and its length stay as stored.
-    UserRecord header = HeaderOf(value);
+    UserRecord header;
+    if (result != 0 || !DecodeUserHeader(value, header)) return STORE_ERROR;
     if (!SetNameField(header.name, name)) return STORE_ERROR;
     std::memcpy(value.data() + offsetof(UserRecord, name), header.name, sizeof header.name);
   }
@@ -50,8 +38,8 @@ uint8_t CRecordStore::PutUserPhoto(uint32_t userId, const uint8_t* bytes, size_t
   Bytes value;
   int result = Fetch(userDb.get(), &userId, sizeof userId, value);
   if (result == DB_NOTFOUND) return STORE_NO_RECORD;
-  if (result != 0 || value.size() < HEADER_SIZE) return STORE_ERROR;
-  UserRecord header = HeaderOf(value);
+  UserRecord header;
+  if (result != 0 || !DecodeUserHeader(value, header)) return STORE_ERROR;
   header.photoLength = static_cast<uint32_t>(length);
   Bytes updated(HEADER_SIZE + length);
   std::memcpy(updated.data(), &header, HEADER_SIZE);
@@ -70,8 +58,8 @@ uint8_t CRecordStore::DeleteUserPhoto(uint32_t userId) {
   Bytes value;
   int result = Fetch(userDb.get(), &userId, sizeof userId, value);
   if (result == DB_NOTFOUND) return STORE_NO_RECORD;
-  if (result != 0 || value.size() < HEADER_SIZE) return STORE_ERROR;
-  UserRecord header = HeaderOf(value);
+  UserRecord header;
+  if (result != 0 || !DecodeUserHeader(value, header)) return STORE_ERROR;
   if (header.photoLength == 0) return STORE_NO_PHOTO;
   header.photoLength = 0;
   return Store(userDb.get(), &userId, sizeof userId, &header, HEADER_SIZE) == 0 ? STORE_OK : STORE_ERROR;
@@ -94,12 +82,13 @@ uint8_t CRecordStore::GetUserPhoto(uint32_t userId, uint8_t*& photo, uint32_t& l
   Bytes value;
   int result = Fetch(userDb.get(), &userId, sizeof userId, value);
   if (result == DB_NOTFOUND) return STORE_NO_RECORD;
-  if (result != 0 || !WellFormed(value)) return STORE_ERROR;
-  const uint32_t size = HeaderOf(value).photoLength;
-  if (size == 0) return STORE_NO_PHOTO;
-  photo = new uint8_t[size];
-  std::memcpy(photo, value.data() + HEADER_SIZE, size);
-  length = size;
+  // A value that disagrees with its own photo length is not a user record.
+  ValueBytes stored;
+  if (result != 0 || !DecodeUserPhoto(value, stored)) return STORE_ERROR;
+  if (stored.empty()) return STORE_NO_PHOTO;
+  photo = new uint8_t[stored.size()];
+  std::memcpy(photo, stored.data(), stored.size());
+  length = static_cast<uint32_t>(stored.size());
   return STORE_OK;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "store/record_values.h"
 #include "store_fixture.h"
 
 namespace {
@@ -178,6 +179,53 @@ TEST(FileLayoutFromOutside, MalformedValuesGiveErrorsNotOverreads) {
   EXPECT_EQ(store.PutUserPhoto(2, bytes, 0), STORE_ERROR);
   store.Close();
   std::filesystem::remove_all(dir);
+}
+
+// What salvage keeps of a damaged file: only a key and a value that fit the
+// file's layout make a record; anything else would be invented.
+TEST(FileLayoutOfValues, SalvageKeepsOnlyValuesThatFitTheirFile) {
+  enum Header { Repeats, OtherDevice, OtherUser };
+  struct Case {
+    const char* file;
+    size_t keySize;
+    size_t valueSize;
+    Header header;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"DeviceInfo.db", 1, 132, Repeats, true},
+      {"DeviceInfo.db", 1, 131, Repeats, false},
+      {"DeviceInfo.db", 1, 133, Repeats, false},
+      {"DeviceInfo.db", 1, 0, Repeats, false},
+      {"DeviceInfo.db", 4, 132, Repeats, false},
+      {"Emp.db", 4, 72, Repeats, true},
+      {"Emp.db", 4, 72 + 2500, Repeats, true},
+      {"Emp.db", 4, 71, Repeats, false},
+      {"Emp.db", 1, 72, Repeats, false},
+      {"EnrollData.db", 8, 20, Repeats, true},
+      {"EnrollData.db", 8, 20 + 499, Repeats, true},
+      {"EnrollData.db", 8, 20 + 3 * 499, Repeats, true},
+      {"EnrollData.db", 8, 20 + 498, Repeats, false},
+      {"EnrollData.db", 8, 20 + 500, Repeats, false},
+      {"EnrollData.db", 8, 19, Repeats, false},
+      {"EnrollData.db", 8, 20, OtherDevice, false},
+      {"EnrollData.db", 8, 20 + 499, OtherUser, false},
+      {"EnrollData.db", 4, 20, Repeats, false},
+      {"Other.db", 1, 132, Repeats, false},
+  };
+  const ByteString enrolKey = {7, 0, 0, 0, 0x10, 0x20, 0x30, 0x40};
+  for (const Case& c : cases) {
+    ByteString key(enrolKey.begin(), enrolKey.begin() + c.keySize);
+    ByteString value(c.valueSize, 0);
+    if (value.size() >= 8) {
+      value[0] = key[0];
+      if (key.size() == 8) std::copy(key.begin() + 4, key.end(), value.begin() + 4);
+      if (c.header == OtherDevice) value[0] ^= 1;
+      if (c.header == OtherUser) value[7] ^= 1;
+    }
+    EXPECT_EQ(FitsValue(RecordKindOf(c.file), key, value), c.fits)
+        << c.file << " key " << c.keySize << " value " << c.valueSize << " header " << c.header;
+  }
 }
 
 }  // namespace
